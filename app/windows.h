@@ -1,0 +1,30 @@
+// The program's two windows: created on first use, switched between, and the end of the program.
+#pragma once
+
+class Form1;
+class Form2;
+class QWidget;
+
+namespace app {
+
+// Creates the calculator window (its load handler runs) and shows it.
+void startProgram();
+
+// The calculator window, created on first use.
+Form1 &calculatorWindow();
+// The timer window, created (and its load handler run) on first use, once per run.
+Form2 &timerWindow();
+// The timer window if it has been created, else null.
+Form2 *existingTimerWindow();
+
+// Shows a window modeless and makes it the active window.
+void showActive(QWidget &window);
+
+// Ends the program at once: every timer of both windows stops, both windows disappear,
+// no further handler runs, and the event loop returns.
+void endProgram();
+
+// Destroys both windows, so a fresh pair can be built (the tests start each case so).
+void destroyWindows();
+
+} // namespace app

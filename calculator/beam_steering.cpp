@@ -1,0 +1,26 @@
+// The beam dial's steering rule.
+#include "calculator/beam_steering.h"
+
+#include "core/int16.h"
+
+#include <cmath>
+
+namespace beam {
+
+std::optional<int> positionFor(int buttonState, float x, float y)
+{
+    if (buttonState != 1 || y > 2025.0f)
+        return std::nullopt;
+    // Straight above the pivot the ratio below has no value; both sides tend to 24.
+    if (x == PivotX)
+        return 24;
+    const double r = (static_cast<double>(y) - PivotY) / (static_cast<double>(x) - PivotX);
+    // The dial was calibrated with 3.1415926, not pi: keep it, or positions near the
+    // band edges move.
+    const double d = std::atan(r) / 3.1415926 * 180.0;
+    const double q = std::floor(d / 1.875);
+    const double v = d < 0 ? (-q - 1) / 2 : 48 - q / 2;
+    return int16::fromDouble(v);
+}
+
+} // namespace beam

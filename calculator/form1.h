@@ -1,0 +1,107 @@
+// The calculator window: the score sheet, its beam dial and ball rack, and the total display.
+#pragma once
+
+#include "core/int16.h"
+
+#include <QWidget>
+#include <array>
+
+class Button;
+class CheckBox;
+class Label;
+class OptionButton;
+class PictureBox;
+class QComboBox;
+class QTimer;
+
+class Form1 : public QWidget {
+    Q_OBJECT
+public:
+    explicit Form1(QWidget *parent = nullptr);
+
+    // The address of the maker's page, shown by the link label and put on the clipboard.
+    static const QString PageAddress;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private slots:
+    void Form_Load();
+    void Form_Unload();
+    void Command1_Click();
+    void Command2_Click();
+    void Command3_Click();
+    void Command6_Click();
+    void Image2_MouseDown(int button, float x, float y);
+    void Image2_MouseMove(int button, float x, float y);
+    void Image5_Click(int index);
+    void Timer1_Timer();
+    void Timer2_Timer();
+    void Label5_Click();
+
+private:
+    void createControls();
+    void connectHandlers();
+    void ResetScoreSheet();
+    void steerBeam(int button, float x, float y);
+    void showFrame(int frame);
+    void showBall(int ball, int colour);
+    void redrawRack(int firstBall, int count, const Label *sideLabel);
+    void describeBalls();
+    bool leftSideIsBlue() const;
+
+    // Window state.
+    int16::Value beamIndex = 0;
+    int16::Value centreBallColour = 0;
+    int16::Value leftBallCount = 0;
+    int16::Value rightBallCount = 0;
+    int16::Value score = 0;
+    int16::Value revealTicks = 0;
+
+    // Controls, named as in the layout; control arrays are indexed as designed, so slots
+    // that the design leaves out (Image1(9), Label3(1), ...) stay empty.
+    std::array<PictureBox *, 17> Image1{};
+    QWidget *Frame1 = nullptr;
+    QWidget *Frame2 = nullptr;
+    QWidget *Frame3 = nullptr;
+    OptionButton *Option1 = nullptr;
+    OptionButton *Option2 = nullptr;
+    OptionButton *Option3 = nullptr;
+    OptionButton *Option4 = nullptr;
+    OptionButton *Option5 = nullptr;
+    OptionButton *Option6 = nullptr;
+    OptionButton *Option7 = nullptr;
+    OptionButton *Option8 = nullptr;
+    OptionButton *Option9 = nullptr;
+    CheckBox *Check1 = nullptr;
+    CheckBox *Check2 = nullptr;
+    CheckBox *Check3 = nullptr;
+    CheckBox *Check4 = nullptr;
+    CheckBox *Check5 = nullptr;
+    QComboBox *Combo1 = nullptr;
+    QComboBox *Combo2 = nullptr;
+    QComboBox *Combo3 = nullptr;
+    QComboBox *Combo4 = nullptr;
+    QComboBox *Combo5 = nullptr;
+    std::array<Label *, 9> Label3{};
+    std::array<Label *, 1> Label7{};
+    Label *Label1 = nullptr;
+    Label *Label2 = nullptr;
+    Label *Label4 = nullptr;
+    Label *Label5 = nullptr;
+    Label *Label6 = nullptr;
+    PictureBox *Image2 = nullptr;
+    PictureBox *Image3 = nullptr;
+    PictureBox *Image7 = nullptr;
+    std::array<PictureBox *, 49> Image4{};
+    std::array<PictureBox *, 7> Image5{};
+    std::array<PictureBox *, 4> Image6{};
+    Button *Command1 = nullptr;
+    Button *Command2 = nullptr;
+    Button *Command3 = nullptr;
+    Button *Command6 = nullptr;
+    QTimer *Timer1 = nullptr;
+    QTimer *Timer2 = nullptr;
+
+    friend struct Form1Inspector;
+};

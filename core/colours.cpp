@@ -1,0 +1,21 @@
+// Colours the two windows share.
+#include "core/colours.h"
+
+#include <QWidget>
+
+namespace colours {
+
+QRgb background(const QWidget *widget)
+{
+    return widget->palette().color(widget->backgroundRole()).rgb();
+}
+
+void setBackground(QWidget *widget, QRgb colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(widget->backgroundRole(), QColor(colour));
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+} // namespace colours

@@ -1,0 +1,221 @@
+// The standard controls of the two windows.
+#include "core/controls.h"
+
+#include "core/twips.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyleOptionButton>
+#include <QStylePainter>
+
+namespace {
+
+int buttonState(Qt::MouseButtons buttons)
+{
+    // Qt's left, right and middle bits are 1, 2 and 4, the bit set the handlers expect.
+    return static_cast<int>(buttons & (Qt::LeftButton | Qt::RightButton | Qt::MiddleButton));
+}
+
+constexpr int CaptionAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+
+// Paints a check box or option button: the style's indicator, vertically centred at the
+// left, and the caption wrapped in the rest of the rectangle.
+void paintIndicatorAndCaption(QAbstractButton *control, const QStyleOptionButton &option,
+                              QStyle::PrimitiveElement indicator, QStyle::SubElement indicatorRect,
+                              const QRect &captionArea)
+{
+    QStylePainter painter(control);
+    QStyleOptionButton box = option;
+    box.rect = control->style()->subElementRect(indicatorRect, &option, control);
+    painter.drawPrimitive(indicator, box);
+    painter.drawItemText(captionArea, CaptionAlignment | caption::Flags, control->palette(),
+                         control->isEnabled(), control->text(), QPalette::WindowText);
+    if (control->hasFocus()) {
+        QStyleOptionFocusRect focus;
+        focus.initFrom(control);
+        focus.rect = caption::boundingRect(control, captionArea, CaptionAlignment)
+                         .adjusted(-1, 0, 1, 0)
+                         .intersected(control->rect());
+        painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
+    }
+}
+
+QRect captionBesideIndicator(const QAbstractButton *control, const QStyleOptionButton &option,
+                             QStyle::SubElement indicatorRect)
+{
+    const QRect box = control->style()->subElementRect(indicatorRect, &option, control);
+    return control->rect().adjusted(box.right() + 5, 0, 0, 0);
+}
+
+} // namespace
+
+// ---- PictureBox
+
+PictureBox::PictureBox(Fit fit, QWidget *parent)
+    : QWidget(parent)
+    , m_fit(fit)
+{
+}
+
+void PictureBox::setPicture(const QPixmap &picture)
+{
+    m_picture = picture;
+    update();
+}
+
+bool PictureBox::showsPictureOf(const PictureBox *other) const
+{
+    return m_picture.cacheKey() == other->m_picture.cacheKey();
+}
+
+void PictureBox::paintEvent(QPaintEvent *)
+{
+    if (m_picture.isNull())
+        return;
+    QPainter painter(this);
+    if (m_fit == Fit::Stretch) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawPixmap(rect(), m_picture);
+    } else {
+        painter.drawPixmap(QPoint(0, 0), m_picture);
+    }
+}
+
+void PictureBox::mousePressEvent(QMouseEvent *event)
+{
+    emit mouseDown(buttonState(event->button()), twips::fromPixels(event->position().x()),
+                   twips::fromPixels(event->position().y()));
+}
+
+void PictureBox::mouseMoveEvent(QMouseEvent *event)
+{
+    emit mouseMove(buttonState(event->buttons()), twips::fromPixels(event->position().x()),
+                   twips::fromPixels(event->position().y()));
+}
+
+void PictureBox::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit clicked();
+}
+
+// ---- OutlineShape
+
+OutlineShape::OutlineShape(QWidget *parent)
+    : QWidget(parent)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void OutlineShape::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setPen(QPen(palette().color(QPalette::WindowText), 0));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+// ---- Label
+
+Label::Label(const QString &caption, QWidget *parent)
+    : QLabel(caption, parent)
+{
+    setWordWrap(true);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setAutoFillBackground(true);
+}
+
+void Label::mouseReleaseEvent(QMouseEvent *event)
+{
+    QLabel::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit clicked();
+}
+
+// ---- caption layout
+
+QRect caption::boundingRect(const QWidget *control, const QRect &area, int alignment)
+{
+    QString text;
+    if (const auto *button = qobject_cast<const QAbstractButton *>(control))
+        text = button->text();
+    else if (const auto *label = qobject_cast<const QLabel *>(control))
+        text = label->text();
+    return control->fontMetrics().boundingRect(area, alignment | Flags, text);
+}
+
+// ---- Button
+
+Button::Button(const QString &caption, QWidget *parent)
+    : QPushButton(caption, parent)
+{
+    setAutoDefault(false);
+}
+
+QRect Button::captionArea() const { return rect().adjusted(3, 2, -3, -2); }
+
+void Button::paintEvent(QPaintEvent *)
+{
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    option.text.clear();
+    painter.drawControl(QStyle::CE_PushButtonBevel, option);
+    painter.drawItemText(captionArea(), Qt::AlignCenter | caption::Flags, palette(), isEnabled(),
+                         text(), QPalette::ButtonText);
+    if (hasFocus()) {
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        focus.rect = rect().adjusted(3, 3, -3, -3);
+        painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
+    }
+}
+
+// ---- CheckBox
+
+CheckBox::CheckBox(const QString &caption, QWidget *parent)
+    : QCheckBox(caption, parent)
+{
+    setAutoFillBackground(true);
+}
+
+QRect CheckBox::captionArea() const
+{
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    return captionBesideIndicator(this, option, QStyle::SE_CheckBoxIndicator);
+}
+
+void CheckBox::paintEvent(QPaintEvent *)
+{
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    paintIndicatorAndCaption(this, option, QStyle::PE_IndicatorCheckBox,
+                             QStyle::SE_CheckBoxIndicator, captionArea());
+}
+
+bool CheckBox::hitButton(const QPoint &pos) const { return rect().contains(pos); }
+
+// ---- OptionButton
+
+OptionButton::OptionButton(const QString &caption, QWidget *parent)
+    : QRadioButton(caption, parent)
+{
+    setAutoFillBackground(true);
+}
+
+QRect OptionButton::captionArea() const
+{
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    return captionBesideIndicator(this, option, QStyle::SE_RadioButtonIndicator);
+}
+
+void OptionButton::paintEvent(QPaintEvent *)
+{
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    paintIndicatorAndCaption(this, option, QStyle::PE_IndicatorRadioButton,
+                             QStyle::SE_RadioButtonIndicator, captionArea());
+}
+
+bool OptionButton::hitButton(const QPoint &pos) const { return rect().contains(pos); }

@@ -1,0 +1,108 @@
+// The standard controls of the two windows that Qt has no exact match for: picture boxes,
+// outline shapes, clickable labels, and buttons, check boxes and option buttons whose
+// captions wrap inside their rectangle.
+#pragma once
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QWidget>
+
+// A picture box: shows one picture, stretched to the box or at its natural size from the
+// top-left corner. Pictures are implicitly shared, so pointing a box at the picture of
+// another box shares the same decoded image; cacheKey() tells two pictures apart.
+class PictureBox : public QWidget {
+    Q_OBJECT
+public:
+    enum class Fit { Stretch, NaturalSize };
+    explicit PictureBox(Fit fit, QWidget *parent = nullptr);
+
+    void setPicture(const QPixmap &picture);
+    const QPixmap &picture() const { return m_picture; }
+    bool showsPictureOf(const PictureBox *other) const;
+
+signals:
+    void clicked();
+    // Button state as a bit set (1 left, 2 right, 4 middle); position in twips relative to
+    // the box. A press names the button pressed, a move the buttons held.
+    void mouseDown(int buttonState, float x, float y);
+    void mouseMove(int buttonState, float x, float y);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    Fit m_fit;
+    QPixmap m_picture;
+};
+
+// A rectangle outline, one pixel wide, transparent inside and to the mouse.
+class OutlineShape : public QWidget {
+    Q_OBJECT
+public:
+    explicit OutlineShape(QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
+// A label whose caption wraps at word boundaries inside its rectangle, top-aligned unless
+// told otherwise; it reports clicks.
+class Label : public QLabel {
+    Q_OBJECT
+public:
+    explicit Label(const QString &caption, QWidget *parent = nullptr);
+
+signals:
+    void clicked();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+};
+
+// Where a caption goes inside a control and how it wraps; shared by painting and by the
+// check that no caption is clipped.
+namespace caption {
+constexpr int Flags = Qt::TextWordWrap;
+QRect boundingRect(const QWidget *control, const QRect &area, int alignment);
+} // namespace caption
+
+// A push button whose caption wraps into several centred lines when it is too wide.
+class Button : public QPushButton {
+    Q_OBJECT
+public:
+    explicit Button(const QString &caption, QWidget *parent = nullptr);
+    QRect captionArea() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
+// A check box whose caption wraps, vertically centred beside the box, as in the layout.
+class CheckBox : public QCheckBox {
+    Q_OBJECT
+public:
+    explicit CheckBox(const QString &caption, QWidget *parent = nullptr);
+    QRect captionArea() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    bool hitButton(const QPoint &pos) const override;
+};
+
+// An option button whose caption wraps, vertically centred beside the button.
+class OptionButton : public QRadioButton {
+    Q_OBJECT
+public:
+    explicit OptionButton(const QString &caption, QWidget *parent = nullptr);
+    QRect captionArea() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    bool hitButton(const QPoint &pos) const override;
+};

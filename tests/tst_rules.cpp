@@ -1,0 +1,190 @@
+// The plain rules under the windows: 16-bit arithmetic, rounding, numbers typed into boxes,
+// and the random totals of the reveal.
+#include "core/int16.h"
+#include "core/number_text.h"
+#include "core/program_error.h"
+#include "core/random.h"
+
+#include <QTest>
+#include <cmath>
+#include <limits>
+
+class RulesTest : public QObject {
+    Q_OBJECT
+private slots:
+    void arithmetic_data();
+    void arithmetic();
+    void rounding_data();
+    void rounding();
+    void numberText_data();
+    void numberText();
+    void randomDrawsStayBelowOne();
+    void randomSequencesDifferBySeed();
+};
+
+enum class Op { Add, Subtract, Multiply };
+enum class Outcome { Value, Overflow, TypeMismatch };
+Q_DECLARE_METATYPE(Op)
+Q_DECLARE_METATYPE(Outcome)
+
+void RulesTest::arithmetic_data()
+{
+    QTest::addColumn<Op>("op");
+    QTest::addColumn<int>("a");
+    QTest::addColumn<int>("b");
+    QTest::addColumn<bool>("overflows");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("add in range") << Op::Add << 32760 << 7 << false << 32767;
+    QTest::newRow("add past top") << Op::Add << 32760 << 60 << true << 0;
+    QTest::newRow("add to bottom") << Op::Add << -32760 << -8 << false << -32768;
+    QTest::newRow("add past bottom") << Op::Add << -32760 << -9 << true << 0;
+    QTest::newRow("subtract to bottom") << Op::Subtract << -32767 << 1 << false << -32768;
+    QTest::newRow("subtract past top") << Op::Subtract << 0 << -32768 << true << 0;
+    QTest::newRow("multiply negative") << Op::Multiply << 12 << -5 << false << -60;
+    QTest::newRow("multiply past top") << Op::Multiply << 3277 << 10 << true << 0;
+    QTest::newRow("multiply to bottom") << Op::Multiply << -4096 << 8 << false << -32768;
+}
+
+void RulesTest::arithmetic()
+{
+    QFETCH(Op, op);
+    QFETCH(int, a);
+    QFETCH(int, b);
+    QFETCH(bool, overflows);
+    QFETCH(int, expected);
+    const auto apply = [&] {
+        switch (op) {
+        case Op::Add:
+            return int16::add(a, b);
+        case Op::Subtract:
+            return int16::subtract(a, b);
+        case Op::Multiply:
+            return int16::multiply(a, b);
+        }
+        return int16::Value{};
+    };
+    if (overflows)
+        QVERIFY_THROWS_EXCEPTION(OverflowError, apply());
+    else
+        QCOMPARE(apply(), expected);
+}
+
+void RulesTest::rounding_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<bool>("overflows");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("32.5 to even") << 32.5 << false << 32;
+    QTest::newRow("27.5 to even") << 27.5 << false << 28;
+    QTest::newRow("24.5 to even") << 24.5 << false << 24;
+    QTest::newRow("23.5 to even") << 23.5 << false << 24;
+    QTest::newRow("-0.5 to zero") << -0.5 << false << 0;
+    QTest::newRow("-1.5 to even") << -1.5 << false << -2;
+    QTest::newRow("just above half") << 2.5000001 << false << 3;
+    QTest::newRow("top") << 32767.4 << false << 32767;
+    QTest::newRow("rounds past top") << 32767.5 << true << 0;
+    QTest::newRow("bottom half to even") << -32768.5 << false << -32768;
+    QTest::newRow("past bottom") << -32768.6 << true << 0;
+    QTest::newRow("box of 1093 oranges") << 32790.0 << true << 0;
+    QTest::newRow("nan") << std::numeric_limits<double>::quiet_NaN() << true << 0;
+    QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << true << 0;
+}
+
+void RulesTest::rounding()
+{
+    QFETCH(double, value);
+    QFETCH(bool, overflows);
+    QFETCH(int, expected);
+    if (overflows)
+        QVERIFY_THROWS_EXCEPTION(OverflowError, int16::fromDouble(value));
+    else
+        QCOMPARE(int16::fromDouble(value), expected);
+}
+
+void RulesTest::numberText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<Outcome>("outcome");
+    QTest::addColumn<double>("expected");
+    QTest::newRow("digit") << "2" << Outcome::Value << 2.0;
+    QTest::newRow("negative") << "-1" << Outcome::Value << -1.0;
+    QTest::newRow("plus sign") << "+3" << Outcome::Value << 3.0;
+    QTest::newRow("fraction") << "5.5" << Outcome::Value << 5.5;
+    QTest::newRow("leading point") << ".5" << Outcome::Value << 0.5;
+    QTest::newRow("trailing point") << "4." << Outcome::Value << 4.0;
+    QTest::newRow("blanks around") << "  0.5\t" << Outcome::Value << 0.5;
+    QTest::newRow("exponent") << "1e2" << Outcome::Value << 100.0;
+    QTest::newRow("negative exponent") << "-2.5E-1" << Outcome::Value << -0.25;
+    QTest::newRow("underflow is zero") << "1e-400" << Outcome::Value << 0.0;
+    QTest::newRow("empty") << "" << Outcome::TypeMismatch << 0.0;
+    QTest::newRow("blank") << "   " << Outcome::TypeMismatch << 0.0;
+    QTest::newRow("letters") << "abc" << Outcome::TypeMismatch << 0.0;
+    QTest::newRow("digits then letters") << "12abc" << Outcome::TypeMismatch << 0.0;
+    QTest::newRow("inner blank") << "1 2" << Outcome::TypeMismatch << 0.0;
+    QTest::newRow("decimal comma") << "0,5" << Outcome::TypeMismatch << 0.0;
+    QTest::newRow("hexadecimal") << "0x10" << Outcome::TypeMismatch << 0.0;
+    QTest::newRow("infinity") << "inf" << Outcome::TypeMismatch << 0.0;
+    QTest::newRow("infinity word") << "-Infinity" << Outcome::TypeMismatch << 0.0;
+    QTest::newRow("nan") << "nan" << Outcome::TypeMismatch << 0.0;
+    QTest::newRow("two signs") << "+-1" << Outcome::TypeMismatch << 0.0;
+    QTest::newRow("sign alone") << "+" << Outcome::TypeMismatch << 0.0;
+    QTest::newRow("bare exponent") << "e5" << Outcome::TypeMismatch << 0.0;
+    QTest::newRow("full-width digit") << QString::fromUtf8("２") << Outcome::TypeMismatch << 0.0;
+    QTest::newRow("too large") << "1e400" << Outcome::Overflow << 0.0;
+    QTest::newRow("too large negative") << "-1e999" << Outcome::Overflow << 0.0;
+}
+
+void RulesTest::numberText()
+{
+    QFETCH(QString, text);
+    QFETCH(Outcome, outcome);
+    QFETCH(double, expected);
+    switch (outcome) {
+    case Outcome::Value:
+        QCOMPARE(numberFromText(text), expected);
+        break;
+    case Outcome::Overflow:
+        QVERIFY_THROWS_EXCEPTION(OverflowError, numberFromText(text));
+        break;
+    case Outcome::TypeMismatch:
+        QVERIFY_THROWS_EXCEPTION(TypeMismatchError, numberFromText(text));
+        break;
+    }
+}
+
+void RulesTest::randomDrawsStayBelowOne()
+{
+    // The reveal computes floor(r * 600) + 100: one draw of exactly 1.0 would show 700.
+    programRandom::seed(20261213);
+    float highest = 0.0f;
+    for (int i = 0; i < 2'000'000; ++i) {
+        const float r = programRandom::next();
+        QVERIFY(r >= 0.0f && r < 1.0f);
+        highest = std::max(highest, r);
+        const int n = static_cast<int>(std::floor(r * 600.0)) + 100;
+        QVERIFY(n >= 100 && n <= 699);
+    }
+    QVERIFY(highest > 0.9999f);
+}
+
+void RulesTest::randomSequencesDifferBySeed()
+{
+    const auto firstDraws = [](std::uint64_t seed) {
+        programRandom::seed(seed);
+        QList<float> draws;
+        for (int i = 0; i < 8; ++i)
+            draws << programRandom::next();
+        return draws;
+    };
+    QCOMPARE(firstDraws(1), firstDraws(1));
+    QVERIFY(firstDraws(1) != firstDraws(2));
+    // Two clock seeds a few microseconds apart still differ.
+    programRandom::seedFromClock();
+    const float a = programRandom::next();
+    QTest::qWait(2);
+    programRandom::seedFromClock();
+    QVERIFY(programRandom::next() != a);
+}
+
+QTEST_GUILESS_MAIN(RulesTest)
+#include "tst_rules.moc"

@@ -1,0 +1,162 @@
+// The points of the season, straight through the rules function: totals and honest errors.
+#include "calculator/scoring.h"
+#include "core/colours.h"
+#include "core/program_error.h"
+
+#include <QTest>
+#include <functional>
+
+using SheetChange = std::function<void(ScoreSheet &)>;
+Q_DECLARE_METATYPE(SheetChange)
+
+class ScoringTest : public QObject {
+    Q_OBJECT
+private slots:
+    void totals_data();
+    void totals();
+    void beamPointsAreContinuousWhereStated();
+    void errors_data();
+    void errors();
+};
+
+void ScoringTest::totals_data()
+{
+    QTest::addColumn<SheetChange>("change");
+    QTest::addColumn<int>("total");
+    const auto beamAt = [](int b) { return SheetChange([b](ScoreSheet &s) { s.beamIndex = b; }); };
+    const auto pins = [](const char *t) { return SheetChange([t](ScoreSheet &s) { s.combo1 = t; }); };
+
+    QTest::newRow("defaults") << SheetChange([](ScoreSheet &) {}) << 70;
+    const int beamTotals[][2] = {{0, 10},   {11, 65},  {12, 70},  {13, 75},  {24, 130}, {25, 133},
+                                 {30, 148}, {31, 161}, {36, 176}, {37, 177}, {48, 188}};
+    for (const auto &[b, total] : beamTotals)
+        QTest::addRow("beam %d", b) << beamAt(b) << total;
+    QTest::newRow("pins 5") << pins("5") << 105;
+    QTest::newRow("pins 6") << pins("6") << 130;
+    QTest::newRow("pins 5.5 counts as more than 5") << pins("5.5") << 130;
+    QTest::newRow("pins 100 is a flat 60") << pins("100") << 130;
+    QTest::newRow("pins -1") << pins("-1") << 63;
+    QTest::newRow("dog and half a blue square: 27.5 to 28") << SheetChange([](ScoreSheet &s) {
+        s.check1 = true;
+        s.combo3 = "0.5";
+    }) << 98;
+    QTest::newRow("burners and half a blue square: 32.5 to 32") << SheetChange([](ScoreSheet &s) {
+        s.check2 = true;
+        s.combo3 = "0.5";
+    }) << 102;
+    QTest::newRow("flags -1") << SheetChange([](ScoreSheet &s) { s.combo2 = "-1"; }) << 50;
+    QTest::newRow("centre blue on blue L, L rack 2") << SheetChange([](ScoreSheet &s) {
+        s.centreBallColour = 0;
+        s.leftBallCount = 2;
+    }) << 120;
+    QTest::newRow("centre red on blue L, R rack 2") << SheetChange([](ScoreSheet &s) {
+        s.centreBallColour = 1;
+        s.rightBallCount = 2;
+    }) << 60;
+    QTest::newRow("centre empty") << SheetChange([](ScoreSheet &s) { s.centreBallColour = 3; }) << 60;
+    QTest::newRow("sides swapped, centre red, L rack 2") << SheetChange([](ScoreSheet &s) {
+        s.leftSideColour = colours::LightRed;
+        s.centreBallColour = 1;
+        s.leftBallCount = 2;
+    }) << 120;
+    QTest::newRow("sides swapped, centre blue earns no bonus") << SheetChange([](ScoreSheet &s) {
+        s.leftSideColour = colours::LightRed;
+        s.centreBallColour = 0;
+        s.rightBallCount = 2;
+    }) << 60;
+    QTest::newRow("everything achieved") << SheetChange([](ScoreSheet &s) {
+        s.option2 = s.check1 = s.option5 = s.check2 = s.check3 = s.option8 = s.check4 = s.check5 = true;
+        s.combo1 = "6";
+        s.beamIndex = 48;
+        s.combo2 = s.combo3 = s.combo4 = s.combo5 = "2";
+        s.centreBallColour = 0;
+        s.leftBallCount = 2;
+    }) << 723;
+    QTest::newRow("nothing achieved") << SheetChange([](ScoreSheet &s) {
+        s.beamIndex = 0;
+        s.leftBallCount = s.rightBallCount = 0;
+        s.centreBallColour = 3;
+    }) << -60;
+    QTest::newRow("options are worth their points") << SheetChange([](ScoreSheet &s) {
+        s.option1 = s.option4 = s.option7 = true;
+    }) << 70 + 15 + 15 + 45;
+    QTest::newRow("typed values drive the total far") << SheetChange([](ScoreSheet &s) {
+        s.combo4 = "1000";
+    }) << 30070;
+}
+
+void ScoringTest::totals()
+{
+    QFETCH(SheetChange, change);
+    QFETCH(int, total);
+    ScoreSheet sheet;
+    change(sheet);
+    QCOMPARE(scoreOf(sheet), total);
+}
+
+void ScoringTest::beamPointsAreContinuousWhereStated()
+{
+    // 24 -> 25 and 36 -> 37 continue in steps; 30 -> 31 jumps by 13.
+    QCOMPARE(beamPoints(25) - beamPoints(24), 3);
+    QCOMPARE(beamPoints(37) - beamPoints(36), 1);
+    QCOMPARE(beamPoints(31) - beamPoints(30), 13);
+    for (int b = 0; b < 12; ++b)
+        QVERIFY(beamPoints(b) < 0);
+}
+
+void ScoringTest::errors_data()
+{
+    QTest::addColumn<SheetChange>("change");
+    QTest::addColumn<bool>("overflow");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("1092 oranges overflow at the balls") << SheetChange([](ScoreSheet &s) {
+        s.combo4 = "1092";
+    }) << true << "The total went out of range (-32768 to 32767) at the balls on the racks.";
+    QTest::newRow("1093 oranges overflow at their own box") << SheetChange([](ScoreSheet &s) {
+        s.combo4 = "1093";
+    }) << true
+       << "The total went out of range (-32768 to 32767) at the \"Orange square(s) touch target\" "
+          "box (it holds \"1093\").";
+    QTest::newRow("letters in the loops box") << SheetChange([](ScoreSheet &s) { s.combo5 = "abc"; })
+                                              << false
+                                              << "\"abc\" in the \"Loop(s) in Base\" box is not a number.";
+    QTest::newRow("empty loops box") << SheetChange([](ScoreSheet &s) { s.combo5 = ""; }) << false
+                                     << "The \"Loop(s) in Base\" box is empty: it needs a number.";
+    QTest::newRow("pins too large for a number") << SheetChange([](ScoreSheet &s) {
+        s.combo1 = "1e999";
+    }) << true << "\"1e999\" in the \"Pin(s) down\" box is too large to be a number.";
+    QTest::newRow("fixed points overflow after a typed total") << SheetChange([](ScoreSheet &s) {
+        s.combo2 = "1638";
+        s.check3 = true;
+    }) << true << "The total went out of range (-32768 to 32767) at \"Green bottle in Base\".";
+    QTest::newRow("negative overflow") << SheetChange([](ScoreSheet &s) { s.combo3 = "-2190"; })
+                                       << true
+                                       << "The total went out of range (-32768 to 32767) at the "
+                                          "\"Blue square(s) touch target\" box (it holds \"-2190\").";
+    QTest::newRow("first bad box wins") << SheetChange([](ScoreSheet &s) {
+        s.combo2 = "x";
+        s.combo5 = "y";
+    }) << false << "\"x\" in the \"Flag(s) all thw way up\" box is not a number.";
+}
+
+void ScoringTest::errors()
+{
+    QFETCH(SheetChange, change);
+    QFETCH(bool, overflow);
+    QFETCH(QString, message);
+    ScoreSheet sheet;
+    change(sheet);
+    try {
+        scoreOf(sheet);
+        QFAIL("the calculation should have failed");
+    } catch (const OverflowError &e) {
+        QVERIFY(overflow);
+        QCOMPARE(QString::fromStdString(e.what()), message);
+    } catch (const TypeMismatchError &e) {
+        QVERIFY(!overflow);
+        QCOMPARE(QString::fromStdString(e.what()), message);
+    }
+}
+
+QTEST_GUILESS_MAIN(ScoringTest)
+#include "tst_scoring.moc"

@@ -1,0 +1,65 @@
+// The timer window: the seven-segment match clock, the pre-start count and the sound cues.
+#pragma once
+
+#include "core/int16.h"
+#include "timer/cue_player.h"
+
+#include <QByteArray>
+#include <QWidget>
+#include <array>
+
+class Button;
+class PictureBox;
+class QTimer;
+
+class Form2 : public QWidget {
+    Q_OBJECT
+public:
+    explicit Form2(QWidget *parent = nullptr);
+
+signals:
+    // A cue has been handed to the player (whether or not a device can play it).
+    void cueStarted(int id);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private slots:
+    void Form_Load();
+    void Form_Unload();
+    void Command1_Click();
+    void Command2_Click();
+    void Command3_Click();
+    void Timer1_Timer();
+    void Timer2_Timer();
+
+private:
+    void createControls();
+    void ShowTime(int s, int c);
+    void ShowPreStartDigit(int n);
+    void ResetClock();
+    void PlayCue(int id);
+    void showDigit(PictureBox *box, int storeIndex);
+    void showColon(int colourSet);
+
+    // Window state.
+    int16::Value preStartCount = 0;
+    int16::Value secondsLeft = 0;
+    QByteArray soundBuffer;
+    CuePlayer player;
+
+    PictureBox *Image1 = nullptr;
+    PictureBox *Image2 = nullptr;
+    PictureBox *Image3 = nullptr;
+    PictureBox *Image4 = nullptr;
+    PictureBox *Image7 = nullptr;
+    std::array<PictureBox *, 30> Image5{};
+    std::array<PictureBox *, 3> Image6{};
+    Button *Command1 = nullptr;
+    Button *Command2 = nullptr;
+    Button *Command3 = nullptr;
+    QTimer *Timer1 = nullptr;
+    QTimer *Timer2 = nullptr;
+
+    friend struct Form2Inspector;
+};
