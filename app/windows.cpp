@@ -49,7 +49,6 @@ Form2 *existingTimerWindow() { return timer.get(); }
 void showActive(QWidget &window)
 {
     window.show();
-    window.raise();
     window.activateWindow();
 }
 

@@ -19,7 +19,7 @@ QFont windowDefault()
 {
     QFont font;
     font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans")});
-    font.setPointSizeF(7.5);
+    font.setPointSizeF(7);
     return font;
 }
 
