@@ -5,15 +5,15 @@
 #include <cstdio>
 #include <cstdlib>
 
-int main(int argc, char *argv[])
-{
+int main(int argc, char *argv[]) {
     // Without a display Qt would print a stack of platform errors and abort; say it once.
     const bool hasDisplay = qEnvironmentVariableIsSet("DISPLAY") ||
                             qEnvironmentVariableIsSet("WAYLAND_DISPLAY") ||
                             qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
     if (!hasDisplay) {
-        std::fputs("orvex-companion needs a graphical display (set DISPLAY, or run it under xvfb-run).\n",
-                   stderr);
+        std::fputs(
+            "orvex-companion needs a graphical display (set DISPLAY, or run it under xvfb-run).\n",
+            stderr);
         return EXIT_FAILURE;
     }
     QApplication application(argc, argv);

@@ -14,8 +14,7 @@ namespace {
 std::unique_ptr<Form1> calculator;
 std::unique_ptr<Form2> timer;
 
-void stopEverything(QWidget *window)
-{
+void stopEverything(QWidget *window) {
     if (!window)
         return;
     for (QTimer *t : window->findChildren<QTimer *>())
@@ -24,44 +23,40 @@ void stopEverything(QWidget *window)
 }
 } // namespace
 
-void startProgram()
-{
+void startProgram() {
     handlers::allow();
     showActive(calculatorWindow());
 }
 
-Form1 &calculatorWindow()
-{
+Form1 &calculatorWindow() {
     if (!calculator)
         calculator = std::make_unique<Form1>();
     return *calculator;
 }
 
-Form2 &timerWindow()
-{
+Form2 &timerWindow() {
     if (!timer)
         timer = std::make_unique<Form2>();
     return *timer;
 }
 
-Form2 *existingTimerWindow() { return timer.get(); }
+Form2 *existingTimerWindow() {
+    return timer.get();
+}
 
-void showActive(QWidget &window)
-{
+void showActive(QWidget &window) {
     window.show();
     window.activateWindow();
 }
 
-void endProgram()
-{
+void endProgram() {
     handlers::stopAll();
     stopEverything(calculator.get());
     stopEverything(timer.get());
     QCoreApplication::exit(0);
 }
 
-void destroyWindows()
-{
+void destroyWindows() {
     timer.reset();
     calculator.reset();
     handlers::allow();

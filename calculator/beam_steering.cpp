@@ -7,8 +7,7 @@
 
 namespace beam {
 
-std::optional<int> positionFor(int buttonState, float x, float y)
-{
+std::optional<int> positionFor(int buttonState, float x, float y) {
     if (buttonState != 1 || y > 2025.0f)
         return std::nullopt;
     // Straight above the pivot the ratio below has no value; both sides tend to 24.

@@ -14,7 +14,6 @@
 #include "timer/form2.h"
 
 #include <QClipboard>
-#include <cmath>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGuiApplication>
@@ -22,6 +21,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTimer>
+#include <cmath>
 
 const QString Form1::PageAddress = QStringLiteral("https://www.example.com/vantrel");
 
@@ -32,18 +32,19 @@ constexpr twips::Rect ClientArea{0, 0, 11895, 8190};
 enum BallColour { Blue = 0, Red = 1, Yellow = 2, Empty = 3 };
 const char *const BallColourNames[] = {"blue", "red", "yellow", "empty"};
 
-template <typename Control> Control *place(Control *control, const QString &name, const twips::Rect &r)
-{
+template <typename Control>
+Control *place(Control *control, const QString &name, const twips::Rect &r) {
     control->setObjectName(name);
     control->setGeometry(twips::toPixels(r));
     return control;
 }
 
-QString arrayName(const char *array, int index) { return QStringLiteral("%1(%2)").arg(QLatin1String(array)).arg(index); }
+QString arrayName(const char *array, int index) {
+    return QStringLiteral("%1(%2)").arg(QLatin1String(array)).arg(index);
+}
 
 PictureBox *picture(QWidget *parent, const QString &name, const twips::Rect &r, PictureBox::Fit fit,
-                    const QString &resource, const QString &description)
-{
+                    const QString &resource, const QString &description) {
     auto *box = place(new PictureBox(fit, parent), name, r);
     if (!resource.isEmpty())
         box->setPicture(QPixmap(resource));
@@ -52,8 +53,7 @@ PictureBox *picture(QWidget *parent, const QString &name, const twips::Rect &r, 
 }
 
 Label *label(QWidget *parent, const QString &name, const twips::Rect &r, const QString &caption,
-             const QFont &font, Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop)
-{
+             const QFont &font, Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop) {
     auto *control = place(new Label(caption, parent), name, r);
     control->setFont(font);
     control->setAlignment(alignment);
@@ -61,8 +61,7 @@ Label *label(QWidget *parent, const QString &name, const twips::Rect &r, const Q
     return control;
 }
 
-QComboBox *countBox(QWidget *parent, const QString &name, const twips::Rect &r, int highest)
-{
+QComboBox *countBox(QWidget *parent, const QString &name, const twips::Rect &r, int highest) {
     auto *box = place(new QComboBox(parent), name, r);
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert);
@@ -76,8 +75,7 @@ QComboBox *countBox(QWidget *parent, const QString &name, const twips::Rect &r, 
 } // namespace
 
 Form1::Form1(QWidget *parent)
-    : QWidget(parent)
-{
+    : QWidget(parent) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Orvex Tarnovesta Points Calculator (power by Vantrel)"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -92,8 +90,7 @@ Form1::Form1(QWidget *parent)
     Form_Load();
 }
 
-void Form1::createControls()
-{
+void Form1::createControls() {
     using Fit = PictureBox::Fit;
 
     // Widgets created later lie in front: mission pictures, then labels, then the cell
@@ -121,28 +118,33 @@ void Form1::createControls()
         {12, {5880, 4920, 1215, 1350}, "a frame holding blue, yellow and red balls"},
     };
     for (const Mission &m : missions)
-        Image1[m.index] = picture(this, arrayName("Image1", m.index), m.place, Fit::NaturalSize,
-                                  QStringLiteral(":/calculator/mission-%1.png").arg(m.index),
-                                  QStringLiteral("Mission picture: %1").arg(QLatin1String(m.shows)));
+        Image1[m.index] =
+            picture(this, arrayName("Image1", m.index), m.place, Fit::NaturalSize,
+                    QStringLiteral(":/calculator/mission-%1.png").arg(m.index),
+                    QStringLiteral("Mission picture: %1").arg(QLatin1String(m.shows)));
 
     const QFont countFont = fonts::song(10.5);
-    Label3[0] = label(this, arrayName("Label3", 0), {1440, 3600, 1215, 375}, "Pin(s) down", countFont);
+    Label3[0] =
+        label(this, arrayName("Label3", 0), {1440, 3600, 1215, 375}, "Pin(s) down", countFont);
     Label3[2] = label(this, arrayName("Label3", 2), {4200, 3480, 1455, 615},
                       "Flag(s) all thw way up", countFont, Qt::AlignHCenter | Qt::AlignTop);
     Label3[4] = label(this, arrayName("Label3", 4), {7790, 3000, 1575, 495},
                       "Blue square(s) touch target", countFont);
     Label3[6] = label(this, arrayName("Label3", 6), {7800, 3470, 1455, 735},
                       " Orange square(s) touch target", countFont);
-    Label3[8] = label(this, arrayName("Label3", 8), {10200, 3600, 1575, 375}, "Loop(s) in Base",
-                      countFont);
+    Label3[8] =
+        label(this, arrayName("Label3", 8), {10200, 3600, 1575, 375}, "Loop(s) in Base", countFont);
     Label7[0] = label(this, arrayName("Label7", 0), {1920, 6600, 3615, 255},
                       "Use mouse to move the red beam", countFont, Qt::AlignHCenter | Qt::AlignTop);
-    Label6 = label(this, "Label6", {7560, 4320, 3975, 255}, "Click the \"ball\" to change ball's color",
-                   font(), Qt::AlignHCenter | Qt::AlignTop);
+    Label6 =
+        label(this, "Label6", {7560, 4320, 3975, 255}, "Click the \"ball\" to change ball's color",
+              font(), Qt::AlignHCenter | Qt::AlignTop);
     const QFont sideFont = fonts::song(26.25, QFont::Bold);
-    Label1 = label(this, "Label1", {7560, 4560, 855, 615}, "L", sideFont, Qt::AlignHCenter | Qt::AlignTop);
+    Label1 = label(this, "Label1", {7560, 4560, 855, 615}, "L", sideFont,
+                   Qt::AlignHCenter | Qt::AlignTop);
     colours::setBackground(Label1, colours::LightBlue);
-    Label2 = label(this, "Label2", {10560, 4560, 855, 615}, "R", sideFont, Qt::AlignHCenter | Qt::AlignTop);
+    Label2 = label(this, "Label2", {10560, 4560, 855, 615}, "R", sideFont,
+                   Qt::AlignHCenter | Qt::AlignTop);
     colours::setBackground(Label2, colours::LightRed);
     Label5 = label(this, "Label5", {6840, 6960, 6975, 255}, "FaceBook: " + PageAddress, font());
     Label5->setCursor(Qt::PointingHandCursor);
@@ -163,7 +165,7 @@ void Form1::createControls()
                      QStringLiteral(":/calculator/beam-00.png"), QStringLiteral("Beam position 0"));
     Image3 = picture(this, "Image3", {7470, 5640, 4050, 1065}, Fit::NaturalSize,
                      QStringLiteral(":/calculator/rack.png"), QStringLiteral("Ball rack"));
-    const QPoint balls[] = {{9240, 6120}, {8760, 5750}, {8280, 5550}, {7800, 5350},
+    const QPoint balls[] = {{9240, 6120}, {8760, 5750},  {8280, 5550}, {7800, 5350},
                             {9720, 5750}, {10200, 5550}, {10680, 5350}};
     const QPixmap designEmptyBall(QStringLiteral(":/calculator/ball-3.png"));
     for (int i = 0; i < 7; ++i) {
@@ -178,15 +180,17 @@ void Form1::createControls()
 
     // The picture stores: hidden boxes whose pictures the visible ones share.
     for (int f = 0; f < beam::Positions; ++f) {
-        Image4[f] = picture(this, arrayName("Image4", f), {0, 0, 375, 375}, Fit::Stretch,
-                            QStringLiteral(":/calculator/beam-%1.png").arg(f, 2, 10, QLatin1Char('0')),
-                            QStringLiteral("Beam position %1").arg(f));
+        Image4[f] =
+            picture(this, arrayName("Image4", f), {0, 0, 375, 375}, Fit::Stretch,
+                    QStringLiteral(":/calculator/beam-%1.png").arg(f, 2, 10, QLatin1Char('0')),
+                    QStringLiteral("Beam position %1").arg(f));
         Image4[f]->hide();
     }
     for (int c = 0; c < 4; ++c) {
-        Image6[c] = picture(this, arrayName("Image6", c), {0, 0, 255, 255}, Fit::Stretch,
-                            QStringLiteral(":/calculator/ball-%1.png").arg(c),
-                            QStringLiteral("Ball picture: %1").arg(QLatin1String(BallColourNames[c])));
+        Image6[c] =
+            picture(this, arrayName("Image6", c), {0, 0, 255, 255}, Fit::Stretch,
+                    QStringLiteral(":/calculator/ball-%1.png").arg(c),
+                    QStringLiteral("Ball picture: %1").arg(QLatin1String(BallColourNames[c])));
         Image6[c]->hide();
     }
 
@@ -196,7 +200,8 @@ void Form1::createControls()
         return frame;
     };
     auto option = [](QWidget *frame, const char *name, const twips::Rect &r, const char *caption) {
-        auto *button = place(new OptionButton(QLatin1String(caption), frame), QLatin1String(name), r);
+        auto *button =
+            place(new OptionButton(QLatin1String(caption), frame), QLatin1String(name), r);
         colours::setBackground(button, colours::White);
         return button;
     };
@@ -238,15 +243,17 @@ void Form1::createControls()
                      {8520, 4680, 1935, 375});
     const QFont commandFont = fonts::song(18);
     Command1 = place(new Button(QStringLiteral("Timer"), this), "Command1", {120, 7440, 1455, 615});
-    Command2 = place(new Button(QStringLiteral("Reset"), this), "Command2", {1920, 7440, 1455, 615});
-    Command3 = place(new Button(QStringLiteral("Calculate"), this), "Command3", {3600, 7440, 2175, 615});
+    Command2 =
+        place(new Button(QStringLiteral("Reset"), this), "Command2", {1920, 7440, 1455, 615});
+    Command3 =
+        place(new Button(QStringLiteral("Calculate"), this), "Command3", {3600, 7440, 2175, 615});
     for (Button *command : {Command1, Command2, Command3})
         command->setFont(commandFont);
 
-    QWidget *keyboardOrder[] = {Check1,  Option4, Option5,  Option6,  Check2,   Combo1,
-                                Combo2,  Option7, Option8,  Option9,  Check3,   Check4,
-                                Check5,  Command1, Command2, Command3, Combo3,  Combo4,
-                                Combo5,  Option1, Option2,  Option3,  Command6};
+    QWidget *keyboardOrder[] = {Check1, Option4,  Option5,  Option6,  Check2,  Combo1,
+                                Combo2, Option7,  Option8,  Option9,  Check3,  Check4,
+                                Check5, Command1, Command2, Command3, Combo3,  Combo4,
+                                Combo5, Option1,  Option2,  Option3,  Command6};
     for (std::size_t i = 1; i < std::size(keyboardOrder); ++i)
         setTabOrder(keyboardOrder[i - 1], keyboardOrder[i]);
     Check1->setFocus();
@@ -259,8 +266,7 @@ void Form1::createControls()
     Timer2->setInterval(500);
 }
 
-void Form1::connectHandlers()
-{
+void Form1::connectHandlers() {
     handlers::connect(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
     handlers::connect(Command2, &QPushButton::clicked, this, &Form1::Command2_Click);
     handlers::connect(Command3, &QPushButton::clicked, this, &Form1::Command3_Click);
@@ -281,32 +287,32 @@ void Form1::connectHandlers()
 
 // ---- start-up, switching and the end of the program
 
-void Form1::Form_Load()
-{
+void Form1::Form_Load() {
     ResetScoreSheet();
     programRandom::seedFromClock();
 }
 
-void Form1::closeEvent(QCloseEvent *event)
-{
+void Form1::closeEvent(QCloseEvent *event) {
     event->accept();
     handlers::run(this, [this] { Form_Unload(); });
 }
 
-void Form1::Form_Unload() { app::endProgram(); }
+void Form1::Form_Unload() {
+    app::endProgram();
+}
 
-void Form1::Command1_Click()
-{
+void Form1::Command1_Click() {
     app::showActive(app::timerWindow());
     hide();
 }
 
 // ---- the score-sheet reset
 
-void Form1::Command2_Click() { ResetScoreSheet(); }
+void Form1::Command2_Click() {
+    ResetScoreSheet();
+}
 
-void Form1::ResetScoreSheet()
-{
+void Form1::ResetScoreSheet() {
     Option3->setChecked(true);
     Check1->setChecked(false);
     Combo1->setEditText(QString::number(0));
@@ -336,8 +342,7 @@ void Form1::ResetScoreSheet()
 
 // ---- the scoring rules and the reveal
 
-void Form1::Command3_Click()
-{
+void Form1::Command3_Click() {
     Image7->hide();
     ScoreSheet sheet;
     sheet.option1 = Option1->isChecked();
@@ -369,8 +374,7 @@ void Form1::Command3_Click()
     Timer2->start();
 }
 
-void Form1::Timer2_Timer()
-{
+void Form1::Timer2_Timer() {
     if (revealTicks == 0)
         Timer1->start();
     if (revealTicks == 2) {
@@ -381,8 +385,7 @@ void Form1::Timer2_Timer()
     revealTicks = int16::add(revealTicks, 1);
 }
 
-void Form1::Timer1_Timer()
-{
+void Form1::Timer1_Timer() {
     const float r = programRandom::next();
     const int n = static_cast<int>(std::floor(r * 600.0)) + 100;
     Label4->setText(QString::number(n) + QStringLiteral("Points"));
@@ -390,32 +393,37 @@ void Form1::Timer1_Timer()
 
 // ---- the beam dial
 
-void Form1::Image2_MouseDown(int button, float x, float y) { steerBeam(button, x, y); }
+void Form1::Image2_MouseDown(int button, float x, float y) {
+    steerBeam(button, x, y);
+}
 
-void Form1::Image2_MouseMove(int button, float x, float y) { steerBeam(button, x, y); }
+void Form1::Image2_MouseMove(int button, float x, float y) {
+    steerBeam(button, x, y);
+}
 
-void Form1::steerBeam(int button, float x, float y)
-{
+void Form1::steerBeam(int button, float x, float y) {
     if (const std::optional<int> position = beam::positionFor(button, x, y)) {
         beamIndex = static_cast<int16::Value>(*position);
         showFrame(beamIndex);
     }
 }
 
-void Form1::showFrame(int frame)
-{
+void Form1::showFrame(int frame) {
     Image2->setPicture(Image4[frame]->picture());
     Image2->setAccessibleName(QStringLiteral("Beam position %1").arg(frame));
 }
 
 // ---- the ball rack
 
-bool Form1::leftSideIsBlue() const { return colours::background(Label1) == colours::LightBlue; }
+bool Form1::leftSideIsBlue() const {
+    return colours::background(Label1) == colours::LightBlue;
+}
 
-void Form1::showBall(int ball, int colour) { Image5[ball]->setPicture(Image6[colour]->picture()); }
+void Form1::showBall(int ball, int colour) {
+    Image5[ball]->setPicture(Image6[colour]->picture());
+}
 
-void Form1::Image5_Click(int index)
-{
+void Form1::Image5_Click(int index) {
     if (index == 0) {
         centreBallColour =
             centreBallColour == Blue ? int16::Value{Empty} : int16::subtract(centreBallColour, 1);
@@ -432,7 +440,8 @@ void Form1::Image5_Click(int index)
     if (centreBallColour == Blue)
         limited = leftSideIsBlue() ? &leftBallCount : &rightBallCount;
     else if (centreBallColour == Red)
-        limited = colours::background(Label1) == colours::LightRed ? &leftBallCount : &rightBallCount;
+        limited =
+            colours::background(Label1) == colours::LightRed ? &leftBallCount : &rightBallCount;
     if (limited && *limited >= 3)
         *limited = 2;
 
@@ -441,15 +450,13 @@ void Form1::Image5_Click(int index)
     describeBalls();
 }
 
-void Form1::redrawRack(int firstBall, int count, const Label *sideLabel)
-{
+void Form1::redrawRack(int firstBall, int count, const Label *sideLabel) {
     const int filled = colours::background(sideLabel) == colours::LightBlue ? Blue : Red;
     for (int slot = 1; slot <= 3; ++slot)
         showBall(firstBall + slot - 1, slot <= count ? filled : Empty);
 }
 
-void Form1::Command6_Click()
-{
+void Form1::Command6_Click() {
     if (leftSideIsBlue()) {
         colours::setBackground(Label2, colours::LightBlue);
         colours::setBackground(Label1, colours::LightRed);
@@ -469,8 +476,7 @@ void Form1::Command6_Click()
     describeBalls();
 }
 
-void Form1::describeBalls()
-{
+void Form1::describeBalls() {
     const auto name = [this](int ball) {
         for (int c = 0; c < 4; ++c)
             if (Image5[ball]->showsPictureOf(Image6[c]))
@@ -479,7 +485,8 @@ void Form1::describeBalls()
     };
     Image5[0]->setAccessibleName(QStringLiteral("Centre ball: %1").arg(name(0)));
     for (int slot = 1; slot <= 3; ++slot) {
-        Image5[slot]->setAccessibleName(QStringLiteral("L rack, slot %1: %2").arg(slot).arg(name(slot)));
+        Image5[slot]->setAccessibleName(
+            QStringLiteral("L rack, slot %1: %2").arg(slot).arg(name(slot)));
         Image5[3 + slot]->setAccessibleName(
             QStringLiteral("R rack, slot %1: %2").arg(slot).arg(name(3 + slot)));
     }
@@ -487,8 +494,7 @@ void Form1::describeBalls()
 
 // ---- the maker link
 
-void Form1::Label5_Click()
-{
+void Form1::Label5_Click() {
     QClipboard *clipboard = QGuiApplication::clipboard();
     clipboard->clear();
     clipboard->setText(PageAddress);

@@ -8,11 +8,9 @@ namespace {
 
 const QString Range = QStringLiteral("-32768 to 32767");
 
-[[noreturn]] void overflowAt(const QString &step)
-{
-    throw OverflowError(QStringLiteral("The total went out of range (%1) at %2.")
-                            .arg(Range, step)
-                            .toStdString());
+[[noreturn]] void overflowAt(const QString &step) {
+    throw OverflowError(
+        QStringLiteral("The total went out of range (%1) at %2.").arg(Range, step).toStdString());
 }
 
 // A count box as the rules see it: its text and the caption of the label beside it.
@@ -21,14 +19,14 @@ struct CountBox {
     QString name;
 };
 
-double valueOf(const CountBox &box)
-{
+double valueOf(const CountBox &box) {
     try {
         return numberFromText(box.text);
     } catch (const TypeMismatchError &) {
         if (box.text.trimmed().isEmpty())
-            throw TypeMismatchError(
-                QStringLiteral("The \"%1\" box is empty: it needs a number.").arg(box.name).toStdString());
+            throw TypeMismatchError(QStringLiteral("The \"%1\" box is empty: it needs a number.")
+                                        .arg(box.name)
+                                        .toStdString());
         throw TypeMismatchError(QStringLiteral("\"%1\" in the \"%2\" box is not a number.")
                                     .arg(box.text, box.name)
                                     .toStdString());
@@ -41,8 +39,7 @@ double valueOf(const CountBox &box)
 
 // The box rule: the value times its factor joins the running total in floating point, and
 // only the sum is rounded (half to even), so fractions of single boxes are not lost.
-int16::Value applyBox(int16::Value score, const CountBox &box, double value, int factor)
-{
+int16::Value applyBox(int16::Value score, const CountBox &box, double value, int factor) {
     try {
         return int16::fromDouble(value * factor + score);
     } catch (const OverflowError &) {
@@ -50,8 +47,7 @@ int16::Value applyBox(int16::Value score, const CountBox &box, double value, int
     }
 }
 
-int16::Value addPoints(int16::Value score, int points, const QString &step)
-{
+int16::Value addPoints(int16::Value score, int points, const QString &step) {
     try {
         return int16::add(score, points);
     } catch (const OverflowError &) {
@@ -59,16 +55,14 @@ int16::Value addPoints(int16::Value score, int points, const QString &step)
     }
 }
 
-int16::Value addIf(int16::Value score, bool achieved, int points, const char *mission)
-{
+int16::Value addIf(int16::Value score, bool achieved, int points, const char *mission) {
     return achieved ? addPoints(score, points, QStringLiteral("\"%1\"").arg(QLatin1String(mission)))
                     : score;
 }
 
 } // namespace
 
-int16::Value beamPoints(int b)
-{
+int16::Value beamPoints(int b) {
     using namespace int16;
     if (b < 12)
         return multiply(subtract(12, b), -5);
@@ -81,8 +75,7 @@ int16::Value beamPoints(int b)
     return add(subtract(b, 36), 106);
 }
 
-int16::Value scoreOf(const ScoreSheet &s)
-{
+int16::Value scoreOf(const ScoreSheet &s) {
     const CountBox pins{s.combo1, QStringLiteral("Pin(s) down")};
     const CountBox flags{s.combo2, QStringLiteral("Flag(s) all thw way up")};
     const CountBox blue{s.combo3, QStringLiteral("Blue square(s) touch target")};
@@ -112,7 +105,8 @@ int16::Value scoreOf(const ScoreSheet &s)
     score = addIf(score, s.check5, 45, "Both field pointer is parallel");
     score = applyBox(score, loops, valueOf(loops), 20);
     try {
-        score = int16::add(int16::multiply(int16::add(s.leftBallCount, s.rightBallCount), 10), score);
+        score =
+            int16::add(int16::multiply(int16::add(s.leftBallCount, s.rightBallCount), 10), score);
     } catch (const OverflowError &) {
         overflowAt(QStringLiteral("the balls on the racks"));
     }

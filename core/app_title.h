@@ -3,4 +3,6 @@
 
 #include <QString>
 
-inline QString applicationTitle() { return QStringLiteral("Orvex Tarnovesta计时计分器"); }
+inline QString applicationTitle() {
+    return QStringLiteral("Orvex Tarnovesta计时计分器");
+}

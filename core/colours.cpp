@@ -5,13 +5,11 @@
 
 namespace colours {
 
-QRgb background(const QWidget *widget)
-{
+QRgb background(const QWidget *widget) {
     return widget->palette().color(widget->backgroundRole()).rgb();
 }
 
-void setBackground(QWidget *widget, QRgb colour)
-{
+void setBackground(QWidget *widget, QRgb colour) {
     QPalette palette = widget->palette();
     palette.setColor(widget->backgroundRole(), QColor(colour));
     // Edit fields (the editable count boxes) paint their text area in the base colour.

@@ -10,8 +10,7 @@
 
 namespace {
 
-int buttonState(Qt::MouseButtons buttons)
-{
+int buttonState(Qt::MouseButtons buttons) {
     // Qt's left, right and middle bits are 1, 2 and 4, the bit set the handlers expect.
     return static_cast<int>(buttons & (Qt::LeftButton | Qt::RightButton | Qt::MiddleButton));
 }
@@ -22,8 +21,7 @@ constexpr int CaptionAlignment = Qt::AlignLeft | Qt::AlignVCenter;
 // left, and the caption wrapped in the rest of the rectangle.
 void paintIndicatorAndCaption(QAbstractButton *control, const QStyleOptionButton &option,
                               QStyle::PrimitiveElement indicator, QStyle::SubElement indicatorRect,
-                              const QRect &captionArea)
-{
+                              const QRect &captionArea) {
     QStylePainter painter(control);
     QStyleOptionButton box = option;
     box.rect = control->style()->subElementRect(indicatorRect, &option, control);
@@ -41,8 +39,7 @@ void paintIndicatorAndCaption(QAbstractButton *control, const QStyleOptionButton
 }
 
 QRect captionBesideIndicator(const QAbstractButton *control, const QStyleOptionButton &option,
-                             QStyle::SubElement indicatorRect)
-{
+                             QStyle::SubElement indicatorRect) {
     const QRect box = control->style()->subElementRect(indicatorRect, &option, control);
     return control->rect().adjusted(box.right() + 5, 0, 0, 0);
 }
@@ -53,23 +50,18 @@ QRect captionBesideIndicator(const QAbstractButton *control, const QStyleOptionB
 
 PictureBox::PictureBox(Fit fit, QWidget *parent)
     : QWidget(parent)
-    , m_fit(fit)
-{
-}
+    , m_fit(fit) {}
 
-void PictureBox::setPicture(const QPixmap &picture)
-{
+void PictureBox::setPicture(const QPixmap &picture) {
     m_picture = picture;
     update();
 }
 
-bool PictureBox::showsPictureOf(const PictureBox *other) const
-{
+bool PictureBox::showsPictureOf(const PictureBox *other) const {
     return m_picture.cacheKey() == other->m_picture.cacheKey();
 }
 
-void PictureBox::paintEvent(QPaintEvent *)
-{
+void PictureBox::paintEvent(QPaintEvent *) {
     if (m_picture.isNull())
         return;
     QPainter painter(this);
@@ -81,20 +73,17 @@ void PictureBox::paintEvent(QPaintEvent *)
     }
 }
 
-void PictureBox::mousePressEvent(QMouseEvent *event)
-{
+void PictureBox::mousePressEvent(QMouseEvent *event) {
     emit mouseDown(buttonState(event->button()), twips::fromPixels(event->position().x()),
                    twips::fromPixels(event->position().y()));
 }
 
-void PictureBox::mouseMoveEvent(QMouseEvent *event)
-{
+void PictureBox::mouseMoveEvent(QMouseEvent *event) {
     emit mouseMove(buttonState(event->buttons()), twips::fromPixels(event->position().x()),
                    twips::fromPixels(event->position().y()));
 }
 
-void PictureBox::mouseReleaseEvent(QMouseEvent *event)
-{
+void PictureBox::mouseReleaseEvent(QMouseEvent *event) {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         emit clicked();
 }
@@ -102,13 +91,11 @@ void PictureBox::mouseReleaseEvent(QMouseEvent *event)
 // ---- OutlineShape
 
 OutlineShape::OutlineShape(QWidget *parent)
-    : QWidget(parent)
-{
+    : QWidget(parent) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-void OutlineShape::paintEvent(QPaintEvent *)
-{
+void OutlineShape::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setPen(QPen(palette().color(QPalette::WindowText), 0));
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
@@ -117,15 +104,13 @@ void OutlineShape::paintEvent(QPaintEvent *)
 // ---- Label
 
 Label::Label(const QString &caption, QWidget *parent)
-    : QLabel(caption, parent)
-{
+    : QLabel(caption, parent) {
     setWordWrap(true);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setAutoFillBackground(true);
 }
 
-void Label::mouseReleaseEvent(QMouseEvent *event)
-{
+void Label::mouseReleaseEvent(QMouseEvent *event) {
     QLabel::mouseReleaseEvent(event);
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         emit clicked();
@@ -133,8 +118,7 @@ void Label::mouseReleaseEvent(QMouseEvent *event)
 
 // ---- caption layout
 
-QRect caption::boundingRect(const QWidget *control, const QRect &area, int alignment)
-{
+QRect caption::boundingRect(const QWidget *control, const QRect &area, int alignment) {
     QString text;
     if (const auto *button = qobject_cast<const QAbstractButton *>(control))
         text = button->text();
@@ -146,15 +130,15 @@ QRect caption::boundingRect(const QWidget *control, const QRect &area, int align
 // ---- Button
 
 Button::Button(const QString &caption, QWidget *parent)
-    : QPushButton(caption, parent)
-{
+    : QPushButton(caption, parent) {
     setAutoDefault(false);
 }
 
-QRect Button::captionArea() const { return rect().adjusted(3, 2, -3, -2); }
+QRect Button::captionArea() const {
+    return rect().adjusted(3, 2, -3, -2);
+}
 
-void Button::paintEvent(QPaintEvent *)
-{
+void Button::paintEvent(QPaintEvent *) {
     QStylePainter painter(this);
     QStyleOptionButton option;
     initStyleOption(&option);
@@ -173,49 +157,47 @@ void Button::paintEvent(QPaintEvent *)
 // ---- CheckBox
 
 CheckBox::CheckBox(const QString &caption, QWidget *parent)
-    : QCheckBox(caption, parent)
-{
+    : QCheckBox(caption, parent) {
     setAutoFillBackground(true);
 }
 
-QRect CheckBox::captionArea() const
-{
+QRect CheckBox::captionArea() const {
     QStyleOptionButton option;
     initStyleOption(&option);
     return captionBesideIndicator(this, option, QStyle::SE_CheckBoxIndicator);
 }
 
-void CheckBox::paintEvent(QPaintEvent *)
-{
+void CheckBox::paintEvent(QPaintEvent *) {
     QStyleOptionButton option;
     initStyleOption(&option);
     paintIndicatorAndCaption(this, option, QStyle::PE_IndicatorCheckBox,
                              QStyle::SE_CheckBoxIndicator, captionArea());
 }
 
-bool CheckBox::hitButton(const QPoint &pos) const { return rect().contains(pos); }
+bool CheckBox::hitButton(const QPoint &pos) const {
+    return rect().contains(pos);
+}
 
 // ---- OptionButton
 
 OptionButton::OptionButton(const QString &caption, QWidget *parent)
-    : QRadioButton(caption, parent)
-{
+    : QRadioButton(caption, parent) {
     setAutoFillBackground(true);
 }
 
-QRect OptionButton::captionArea() const
-{
+QRect OptionButton::captionArea() const {
     QStyleOptionButton option;
     initStyleOption(&option);
     return captionBesideIndicator(this, option, QStyle::SE_RadioButtonIndicator);
 }
 
-void OptionButton::paintEvent(QPaintEvent *)
-{
+void OptionButton::paintEvent(QPaintEvent *) {
     QStyleOptionButton option;
     initStyleOption(&option);
     paintIndicatorAndCaption(this, option, QStyle::PE_IndicatorRadioButton,
                              QStyle::SE_RadioButtonIndicator, captionArea());
 }
 
-bool OptionButton::hitButton(const QPoint &pos) const { return rect().contains(pos); }
+bool OptionButton::hitButton(const QPoint &pos) const {
+    return rect().contains(pos);
+}

@@ -5,8 +5,7 @@
 
 namespace fonts {
 
-QFont song(qreal points, QFont::Weight weight)
-{
+QFont song(qreal points, QFont::Weight weight) {
     QFont font;
     font.setFamilies({QStringLiteral("SimSun"), QStringLiteral("宋体"),
                       QStringLiteral("AR PL UMing CN"), QStringLiteral("AR PL UMing TW")});
@@ -15,8 +14,7 @@ QFont song(qreal points, QFont::Weight weight)
     return font;
 }
 
-QFont windowDefault()
-{
+QFont windowDefault() {
     QFont font;
     font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans")});
     font.setPointSizeF(7);

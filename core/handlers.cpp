@@ -10,17 +10,22 @@ namespace {
 bool programEnding = false;
 }
 
-void reportError(QWidget *window, const QString &message)
-{
+void reportError(QWidget *window, const QString &message) {
     QMessageBox box(QMessageBox::Warning, applicationTitle(), message, QMessageBox::Ok, window);
     box.setObjectName(QStringLiteral("errorMessage"));
     box.exec();
 }
 
-void stopAll() { programEnding = true; }
+void stopAll() {
+    programEnding = true;
+}
 
-bool stopped() { return programEnding; }
+bool stopped() {
+    return programEnding;
+}
 
-void allow() { programEnding = false; }
+void allow() {
+    programEnding = false;
+}
 
 } // namespace handlers

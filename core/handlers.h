@@ -24,8 +24,7 @@ void allow();
 // Runs one handler. A ProgramError abandons it at the failing step; the steps already
 // done stay done, the user is told, and the program goes on. Nothing is thrown past here,
 // so no exception ever reaches Qt's event loop.
-template <typename Handler> void run(QWidget *window, Handler &&handler) noexcept
-{
+template <typename Handler> void run(QWidget *window, Handler &&handler) noexcept {
     if (stopped())
         return;
     try {
@@ -39,10 +38,10 @@ template <typename Handler> void run(QWidget *window, Handler &&handler) noexcep
 
 // Connects a control's signal to a window's handler through run().
 template <typename Sender, typename Signal, typename Window>
-void connect(Sender *sender, Signal signal, Window *window, void (Window::*handler)())
-{
-    QObject::connect(sender, signal, window,
-                     [window, handler] { run(window, [window, handler] { (window->*handler)(); }); });
+void connect(Sender *sender, Signal signal, Window *window, void (Window::*handler)()) {
+    QObject::connect(sender, signal, window, [window, handler] {
+        run(window, [window, handler] { (window->*handler)(); });
+    });
 }
 
 } // namespace handlers

@@ -13,8 +13,7 @@ constexpr long long Min = std::numeric_limits<Value>::min();
 constexpr long long Max = std::numeric_limits<Value>::max();
 constexpr const char *OutOfRange = "the result lies outside the range -32768 to 32767";
 
-Value checked(long long exact)
-{
+Value checked(long long exact) {
     if (exact < Min || exact > Max)
         throw OverflowError(OutOfRange);
     return static_cast<Value>(exact);
@@ -22,14 +21,19 @@ Value checked(long long exact)
 
 } // namespace
 
-Value add(int a, int b) { return checked(static_cast<long long>(a) + b); }
+Value add(int a, int b) {
+    return checked(static_cast<long long>(a) + b);
+}
 
-Value subtract(int a, int b) { return checked(static_cast<long long>(a) - b); }
+Value subtract(int a, int b) {
+    return checked(static_cast<long long>(a) - b);
+}
 
-Value multiply(int a, int b) { return checked(static_cast<long long>(a) * b); }
+Value multiply(int a, int b) {
+    return checked(static_cast<long long>(a) * b);
+}
 
-Value fromDouble(double value)
-{
+Value fromDouble(double value) {
     // nearbyint rounds in the current rounding mode, which the program leaves at its
     // default, round-to-nearest with ties to even.
     const double rounded = std::nearbyint(value);

@@ -11,11 +11,10 @@ namespace {
 
 // from_chars in general format also takes "inf", "nan" and, in some forms, hexadecimal
 // digits; a count is none of these, so only digits, one sign, a point and an exponent pass.
-bool hasOnlyDecimalCharacters(const QByteArray &text)
-{
+bool hasOnlyDecimalCharacters(const QByteArray &text) {
     for (const char c : text) {
-        const bool allowed = (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' ||
-                             c == 'e' || c == 'E';
+        const bool allowed =
+            (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E';
         if (!allowed)
             return false;
     }
@@ -24,8 +23,7 @@ bool hasOnlyDecimalCharacters(const QByteArray &text)
 
 } // namespace
 
-double numberFromText(const QString &text)
-{
+double numberFromText(const QString &text) {
     QByteArray latin = text.trimmed().toLatin1();
     if (!hasOnlyDecimalCharacters(latin))
         throw TypeMismatchError("not a number");

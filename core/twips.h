@@ -17,14 +17,17 @@ struct Rect {
 
 // The one place where twips become logical pixels; values between two pixels round
 // (the layout has no negative values).
-constexpr int toPixels(int value) { return (value + PerPixel / 2) / PerPixel; }
+constexpr int toPixels(int value) {
+    return (value + PerPixel / 2) / PerPixel;
+}
 
-inline QRect toPixels(const Rect &r)
-{
+inline QRect toPixels(const Rect &r) {
     return QRect(toPixels(r.left), toPixels(r.top), toPixels(r.width), toPixels(r.height));
 }
 
 // Pointer positions travel the other way: logical pixels to single-precision twips.
-inline float fromPixels(qreal pixels) { return static_cast<float>(pixels) * PerPixel; }
+inline float fromPixels(qreal pixels) {
+    return static_cast<float>(pixels) * PerPixel;
+}
 
 } // namespace twips

@@ -12,8 +12,7 @@ private slots:
     void everyAcceptedPointGivesAValidPosition();
 };
 
-void BeamSteeringTest::positions_data()
-{
+void BeamSteeringTest::positions_data() {
     QTest::addColumn<int>("button");
     QTest::addColumn<float>("x");
     QTest::addColumn<float>("y");
@@ -22,10 +21,10 @@ void BeamSteeringTest::positions_data()
     const struct {
         float x, y;
         int position;
-    } worked[] = {{3000, 2025, 0},  {1000, 2025, 48}, {3015, 1950, 1},  {3900, 1500, 4},
-                  {3023, 1560, 6},  {3000, 1500, 8},  {2400, 1800, 8},  {3030, 1020, 12},
-                  {2100, 100, 23},  {2025, 1000, 24}, {2010, 1000, 24}, {1000, 1000, 36},
-                  {150, 1500, 44},  {1023, 1912, 46}};
+    } worked[] = {{3000, 2025, 0}, {1000, 2025, 48}, {3015, 1950, 1},  {3900, 1500, 4},
+                  {3023, 1560, 6}, {3000, 1500, 8},  {2400, 1800, 8},  {3030, 1020, 12},
+                  {2100, 100, 23}, {2025, 1000, 24}, {2010, 1000, 24}, {1000, 1000, 36},
+                  {150, 1500, 44}, {1023, 1912, 46}};
     for (const auto &w : worked)
         QTest::addRow("(%g, %g)", double(w.x), double(w.y)) << 1 << w.x << w.y << w.position;
 
@@ -40,8 +39,7 @@ void BeamSteeringTest::positions_data()
     QTest::newRow("far outside above") << 1 << 2030.0f << -90000.0f << 24;
 }
 
-void BeamSteeringTest::positions()
-{
+void BeamSteeringTest::positions() {
     QFETCH(int, button);
     QFETCH(float, x);
     QFETCH(float, y);
@@ -53,8 +51,7 @@ void BeamSteeringTest::positions()
         QCOMPARE(position.value_or(-1), expected);
 }
 
-void BeamSteeringTest::everyAcceptedPointGivesAValidPosition()
-{
+void BeamSteeringTest::everyAcceptedPointGivesAValidPosition() {
     // Every pixel of a wide area around the dial, at 15 twips a pixel: the index stays in
     // range and rises monotonically from right to left along any row above the pivot.
     for (int py = -100; py <= 135; py += 5) {
@@ -63,7 +60,8 @@ void BeamSteeringTest::everyAcceptedPointGivesAValidPosition()
             const int position = beam::positionFor(1, px * 15.0f, py * 15.0f).value_or(-1);
             QVERIFY(position >= 0 && position <= 48);
             if (previous >= 0)
-                QVERIFY2(position <= previous, qPrintable(QStringLiteral("at (%1, %2)").arg(px).arg(py)));
+                QVERIFY2(position <= previous,
+                         qPrintable(QStringLiteral("at (%1, %2)").arg(px).arg(py)));
             previous = position;
         }
     }

@@ -27,8 +27,7 @@ struct Form1Inspector {
     int score() const { return f.score; }
     int revealTicks() const { return f.revealTicks; }
     // The colour each ball shows, as one letter per ball (b, r, y, e), centre first.
-    QString balls() const
-    {
+    QString balls() const {
         QString letters;
         for (const PictureBox *ball : f.Image5) {
             QChar letter = '?';
@@ -75,8 +74,7 @@ private slots:
 
 private:
     Form1 *form = nullptr;
-    template <typename T = QWidget> T *control(const char *name) const
-    {
+    template <typename T = QWidget> T *control(const char *name) const {
         T *w = form->findChild<T *>(QLatin1String(name));
         if (!w)
             qFatal("no control %s", name);
@@ -85,34 +83,36 @@ private:
     Form1Inspector state() const { return {*form}; }
     void tick(const char *handler) { QMetaObject::invokeMethod(form, handler); }
     void calculate() { QTest::mouseClick(control<QPushButton>("Command3"), Qt::LeftButton); }
-    void finishReveal()
-    {
+    void finishReveal() {
         for (int i = 0; i < 3; ++i)
             tick("Timer2_Timer");
     }
     QString total() const { return control<QLabel>("Label4")->text(); }
-    void clickBall(int i) { QTest::mouseClick(control(qPrintable(QStringLiteral("Image5(%1)").arg(i))), Qt::LeftButton); }
+    void clickBall(int i) {
+        QTest::mouseClick(control(qPrintable(QStringLiteral("Image5(%1)").arg(i))), Qt::LeftButton);
+    }
     void dragBeam(QPoint from, QPoint to);
 };
 
-void CalculatorWindowTest::init()
-{
+void CalculatorWindowTest::init() {
     app::destroyWindows();
     app::startProgram();
     form = &app::calculatorWindow();
 }
 
-void CalculatorWindowTest::cleanup() { app::destroyWindows(); }
+void CalculatorWindowTest::cleanup() {
+    app::destroyWindows();
+}
 
-void CalculatorWindowTest::layout_data()
-{
+void CalculatorWindowTest::layout_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QRect>("twips");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<bool>("visible");
-    const auto row = [](const char *name, QRect r, const char *caption = nullptr, bool visible = true) {
-        QTest::newRow(name) << QString::fromLatin1(name) << r << (caption ? QString::fromUtf8(caption) : QString())
-                            << visible;
+    const auto row = [](const char *name, QRect r, const char *caption = nullptr,
+                        bool visible = true) {
+        QTest::newRow(name) << QString::fromLatin1(name) << r
+                            << (caption ? QString::fromUtf8(caption) : QString()) << visible;
     };
     row("Shape1", {0, 0, 2775, 1815});
     row("Shape2", {0, 1800, 2775, 1095});
@@ -196,14 +196,14 @@ void CalculatorWindowTest::layout_data()
         row(qPrintable(QStringLiteral("Image6(%1)").arg(i)), {}, nullptr, false);
 }
 
-void CalculatorWindowTest::layout()
-{
+void CalculatorWindowTest::layout() {
     QFETCH(QString, name);
     QFETCH(QRect, twips);
     QFETCH(QString, caption);
     QFETCH(bool, visible);
     QCOMPARE(form->size(), QSize(793, 546));
-    QCOMPARE(form->windowTitle(), QStringLiteral("Orvex Tarnovesta Points Calculator (power by Vantrel)"));
+    QCOMPARE(form->windowTitle(),
+             QStringLiteral("Orvex Tarnovesta Points Calculator (power by Vantrel)"));
     QVERIFY(!(form->windowFlags() & Qt::WindowMaximizeButtonHint));
     QCOMPARE(form->windowIcon().pixmap(48, 48).size(), QSize(48, 48));
 
@@ -213,7 +213,8 @@ void CalculatorWindowTest::layout()
     if (!visible)
         return;
     const auto px = [](int t) { return qRound(t / 15.0); };
-    QCOMPARE(w->geometry(), QRect(px(twips.x()), px(twips.y()), px(twips.width()), px(twips.height())));
+    QCOMPARE(w->geometry(),
+             QRect(px(twips.x()), px(twips.y()), px(twips.width()), px(twips.height())));
     if (auto *button = qobject_cast<QAbstractButton *>(w))
         QCOMPARE(button->text(), caption);
     else if (auto *label = qobject_cast<QLabel *>(w))
@@ -222,8 +223,7 @@ void CalculatorWindowTest::layout()
         QVERIFY2(!w->accessibleName().isEmpty(), "a picture needs a name for screen readers");
 }
 
-void CalculatorWindowTest::captionsFitTheirControls()
-{
+void CalculatorWindowTest::captionsFitTheirControls() {
     // Each caption is laid out as its control paints it; its text box must lie inside the
     // control, with no line cut at the bottom and no word running past the right edge.
     int checked = 0;
@@ -257,11 +257,8 @@ void CalculatorWindowTest::captionsFitTheirControls()
     QVERIFY(checked >= 25);
 }
 
-void CalculatorWindowTest::drawingOrder()
-{
-    const auto index = [this](const char *name) {
-        return form->children().indexOf(control(name));
-    };
+void CalculatorWindowTest::drawingOrder() {
+    const auto index = [this](const char *name) { return form->children().indexOf(control(name)); };
     // Later children are painted on top.
     QVERIFY(index("Image7") > index("Label4"));
     QVERIFY(index("Image5(0)") > index("Image3"));
@@ -273,8 +270,7 @@ void CalculatorWindowTest::drawingOrder()
     QCOMPARE(shot.pixelColor(control("Image7")->geometry().center()).lightness() < 60, true);
 }
 
-void CalculatorWindowTest::startState()
-{
+void CalculatorWindowTest::startState() {
     QVERIFY(app::existingTimerWindow() == nullptr);
     QVERIFY(form->isVisible());
     for (const char *none : {"Option3", "Option6", "Option9"})
@@ -302,22 +298,21 @@ void CalculatorWindowTest::startState()
     QCOMPARE(form->focusWidget(), control("Check1"));
 
     // The keyboard order, one control after another from the first.
-    const QStringList expected = {"Check1", "Option4", "Option5", "Option6", "Check2", "Combo1",
-                                  "Combo2", "Option7", "Option8", "Option9", "Check3", "Check4",
-                                  "Check5", "Command1", "Command2", "Command3", "Combo3", "Combo4",
-                                  "Combo5", "Option1", "Option2", "Option3", "Command6"};
+    const QStringList expected = {"Check1", "Option4",  "Option5",  "Option6",  "Check2",  "Combo1",
+                                  "Combo2", "Option7",  "Option8",  "Option9",  "Check3",  "Check4",
+                                  "Check5", "Command1", "Command2", "Command3", "Combo3",  "Combo4",
+                                  "Combo5", "Option1",  "Option2",  "Option3",  "Command6"};
     QWidget *w = control("Check1");
     for (const QString &name : expected) {
         QCOMPARE(w->objectName(), name);
         do
             w = w->nextInFocusChain();
-        while (w->focusPolicy() == Qt::NoFocus || !w->isVisibleTo(form) || w->objectName().isEmpty() ||
-               w->objectName().startsWith("qt_"));
+        while (w->focusPolicy() == Qt::NoFocus || !w->isVisibleTo(form) ||
+               w->objectName().isEmpty() || w->objectName().startsWith("qt_"));
     }
 }
 
-void CalculatorWindowTest::switchingKeepsEverything()
-{
+void CalculatorWindowTest::switchingKeepsEverything() {
     auto *pins = control<QComboBox>("Combo1");
     pins->setEditText("4");
     QTest::mouseClick(control("Check2"), Qt::LeftButton);
@@ -345,8 +340,7 @@ void CalculatorWindowTest::switchingKeepsEverything()
     QCOMPARE(&app::timerWindow(), timer);
 }
 
-void CalculatorWindowTest::closingEndsTheProgram_data()
-{
+void CalculatorWindowTest::closingEndsTheProgram_data() {
     QTest::addColumn<bool>("openTimerFirst");
     QTest::addColumn<bool>("closeTimer");
     QTest::newRow("calculator, timer never opened") << false << false;
@@ -354,8 +348,7 @@ void CalculatorWindowTest::closingEndsTheProgram_data()
     QTest::newRow("timer window") << true << true;
 }
 
-void CalculatorWindowTest::closingEndsTheProgram()
-{
+void CalculatorWindowTest::closingEndsTheProgram() {
     QFETCH(bool, openTimerFirst);
     QFETCH(bool, closeTimer);
     calculate();
@@ -374,7 +367,8 @@ void CalculatorWindowTest::closingEndsTheProgram()
     watchdog.stop();
 
     QVERIFY(!form->isVisible());
-    for (QWidget *window : {static_cast<QWidget *>(form), static_cast<QWidget *>(app::existingTimerWindow())}) {
+    for (QWidget *window :
+         {static_cast<QWidget *>(form), static_cast<QWidget *>(app::existingTimerWindow())}) {
         if (!window)
             continue;
         QVERIFY(!window->isVisible());
@@ -388,8 +382,7 @@ void CalculatorWindowTest::closingEndsTheProgram()
     QCOMPARE(total(), shown);
 }
 
-void CalculatorWindowTest::calculateShowsTheTotal()
-{
+void CalculatorWindowTest::calculateShowsTheTotal() {
     calculate();
     QVERIFY(!control("Image7")->isVisible());
     QCOMPARE(total(), QStringLiteral("You Get..."));
@@ -399,19 +392,23 @@ void CalculatorWindowTest::calculateShowsTheTotal()
     QVERIFY(!control<QTimer>("Timer2")->isActive());
 }
 
-void CalculatorWindowTest::failedCalculation_data()
-{
+void CalculatorWindowTest::failedCalculation_data() {
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("message");
-    QTest::newRow("letters") << "Combo5" << "abc" << "\"abc\" in the \"Loop(s) in Base\" box is not a number.";
-    QTest::newRow("empty") << "Combo5" << "" << "The \"Loop(s) in Base\" box is empty: it needs a number.";
-    QTest::newRow("1092 oranges") << "Combo4" << "1092"
-                                  << "The total went out of range (-32768 to 32767) at the balls on the racks.";
+    QTest::newRow("letters") << "Combo5"
+                             << "abc"
+                             << "\"abc\" in the \"Loop(s) in Base\" box is not a number.";
+    QTest::newRow("empty") << "Combo5"
+                           << ""
+                           << "The \"Loop(s) in Base\" box is empty: it needs a number.";
+    QTest::newRow("1092 oranges")
+        << "Combo4"
+        << "1092"
+        << "The total went out of range (-32768 to 32767) at the balls on the racks.";
 }
 
-void CalculatorWindowTest::failedCalculation()
-{
+void CalculatorWindowTest::failedCalculation() {
     QFETCH(QString, box);
     QFETCH(QString, typed);
     QFETCH(QString, message);
@@ -442,8 +439,7 @@ void CalculatorWindowTest::failedCalculation()
     QCOMPARE(total(), box == "Combo4" ? QStringLiteral("100Points") : QStringLiteral("90Points"));
 }
 
-void CalculatorWindowTest::failedCalculationKeepsARunningRevealsTotal()
-{
+void CalculatorWindowTest::failedCalculationKeepsARunningRevealsTotal() {
     // A reveal is flickering when a calculation fails half-way: the reveal must still end
     // with the last successful total, not with a partial sum of the failed one.
     calculate();
@@ -459,8 +455,7 @@ void CalculatorWindowTest::failedCalculationKeepsARunningRevealsTotal()
     QCOMPARE(state().score(), 70);
 }
 
-void CalculatorWindowTest::revealTickByTick()
-{
+void CalculatorWindowTest::revealTickByTick() {
     auto *flicker = control<QTimer>("Timer1");
     auto *sequence = control<QTimer>("Timer2");
     calculate();
@@ -489,8 +484,7 @@ void CalculatorWindowTest::revealTickByTick()
     QCOMPARE(state().revealTicks(), 3);
 }
 
-void CalculatorWindowTest::calculateAgainDuringTheFlicker()
-{
+void CalculatorWindowTest::calculateAgainDuringTheFlicker() {
     calculate();
     tick("Timer2_Timer");
     tick("Timer2_Timer");
@@ -506,16 +500,14 @@ void CalculatorWindowTest::calculateAgainDuringTheFlicker()
     QCOMPARE(total(), QStringLiteral("90Points"));
 }
 
-void CalculatorWindowTest::dragBeam(QPoint from, QPoint to)
-{
+void CalculatorWindowTest::dragBeam(QPoint from, QPoint to) {
     QWidget *dial = control("Image2");
     QTest::mousePress(dial, Qt::LeftButton, {}, from);
     QTest::mouseMove(dial, to);
     QTest::mouseRelease(dial, Qt::LeftButton, {}, to);
 }
 
-void CalculatorWindowTest::dialFollowsTheMouse()
-{
+void CalculatorWindowTest::dialFollowsTheMouse() {
     QWidget *dial = control("Image2");
     // (3000, 1500) twips is pixel (200, 100): position 8.
     QTest::mousePress(dial, Qt::LeftButton, {}, QPoint(200, 100));
@@ -544,32 +536,44 @@ void CalculatorWindowTest::dialFollowsTheMouse()
     QTest::mouseRelease(dial, Qt::LeftButton, {}, QPoint(200, 135));
 }
 
-void CalculatorWindowTest::rack_data()
-{
+void CalculatorWindowTest::rack_data() {
     // Clicks: a digit clicks that ball, S presses "Change Blue and Red". Balls: centre, L slots
     // 1-3, R slots 1-3 as b(lue), r(ed), y(ellow), e(mpty).
     QTest::addColumn<QString>("clicks");
     QTest::addColumn<QString>("balls");
     QTest::addColumn<int>("left");
     QTest::addColumn<int>("right");
-    QTest::newRow("centre once: red limits R") << "0" << "rbbbrre" << 3 << 2;
-    QTest::newRow("centre twice: blue limits L") << "00" << "bbberre" << 2 << 2;
-    QTest::newRow("centre three times: empty") << "000" << "ebberre" << 2 << 2;
-    QTest::newRow("centre four times: yellow, no refill") << "0000" << "ybberre" << 2 << 2;
-    QTest::newRow("filled L slot 1 empties slot 3") << "1" << "ybberrr" << 2 << 3;
-    QTest::newRow("empty slot 3 fills slot 2") << "113" << "ybberrr" << 2 << 3;
-    QTest::newRow("L emptied") << "111" << "yeeerrr" << 0 << 3;
-    QTest::newRow("L refilled from slot 1") << "1112" << "ybeerrr" << 1 << 3;
-    QTest::newRow("limit undoes a fill") << "003" << "bbberre" << 2 << 2;
-    QTest::newRow("R slot clicks") << "64" << "ybbbree" << 3 << 1;
-    QTest::newRow("swap") << "S" << "yrrrbbb" << 3 << 3;
-    QTest::newRow("swap twice") << "SS" << "ybbbrrr" << 3 << 3;
-    QTest::newRow("swap refills and clears the centre") << "0S" << "yrrrbbb" << 3 << 3;
-    QTest::newRow("after swap red limits L") << "S0" << "rrrebbb" << 2 << 3;
+    QTest::newRow("centre once: red limits R") << "0"
+                                               << "rbbbrre" << 3 << 2;
+    QTest::newRow("centre twice: blue limits L") << "00"
+                                                 << "bbberre" << 2 << 2;
+    QTest::newRow("centre three times: empty") << "000"
+                                               << "ebberre" << 2 << 2;
+    QTest::newRow("centre four times: yellow, no refill") << "0000"
+                                                          << "ybberre" << 2 << 2;
+    QTest::newRow("filled L slot 1 empties slot 3") << "1"
+                                                    << "ybberrr" << 2 << 3;
+    QTest::newRow("empty slot 3 fills slot 2") << "113"
+                                               << "ybberrr" << 2 << 3;
+    QTest::newRow("L emptied") << "111"
+                               << "yeeerrr" << 0 << 3;
+    QTest::newRow("L refilled from slot 1") << "1112"
+                                            << "ybeerrr" << 1 << 3;
+    QTest::newRow("limit undoes a fill") << "003"
+                                         << "bbberre" << 2 << 2;
+    QTest::newRow("R slot clicks") << "64"
+                                   << "ybbbree" << 3 << 1;
+    QTest::newRow("swap") << "S"
+                          << "yrrrbbb" << 3 << 3;
+    QTest::newRow("swap twice") << "SS"
+                                << "ybbbrrr" << 3 << 3;
+    QTest::newRow("swap refills and clears the centre") << "0S"
+                                                        << "yrrrbbb" << 3 << 3;
+    QTest::newRow("after swap red limits L") << "S0"
+                                             << "rrrebbb" << 2 << 3;
 }
 
-void CalculatorWindowTest::rack()
-{
+void CalculatorWindowTest::rack() {
     QFETCH(QString, clicks);
     QFETCH(QString, balls);
     QFETCH(int, left);
@@ -584,15 +588,17 @@ void CalculatorWindowTest::rack()
     QCOMPARE(state().leftBallCount(), left);
     QCOMPARE(state().rightBallCount(), right);
     const bool swapped = clicks.count('S') % 2 == 1;
-    QCOMPARE(colours::background(control("Label1")), swapped ? colours::LightRed : colours::LightBlue);
-    QCOMPARE(colours::background(control("Label2")), swapped ? colours::LightBlue : colours::LightRed);
+    QCOMPARE(colours::background(control("Label1")),
+             swapped ? colours::LightRed : colours::LightBlue);
+    QCOMPARE(colours::background(control("Label2")),
+             swapped ? colours::LightBlue : colours::LightRed);
     QCOMPARE(control("Image5(0)")->accessibleName(),
              QStringLiteral("Centre ball: %1")
-                 .arg(QStringList{"blue", "red", "yellow", "empty"}.at(QStringLiteral("brye").indexOf(balls[0]))));
+                 .arg(QStringList{"blue", "red", "yellow", "empty"}.at(
+                     QStringLiteral("brye").indexOf(balls[0]))));
 }
 
-void CalculatorWindowTest::totalsSetByClicksAndDrags_data()
-{
+void CalculatorWindowTest::totalsSetByClicksAndDrags_data() {
     QTest::addColumn<QString>("clicks");
     QTest::addColumn<bool>("everything");
     QTest::addColumn<QString>("shown");
@@ -603,8 +609,7 @@ void CalculatorWindowTest::totalsSetByClicksAndDrags_data()
     QTest::newRow("everything achieved") << "006" << true << "723Points";
 }
 
-void CalculatorWindowTest::totalsSetByClicksAndDrags()
-{
+void CalculatorWindowTest::totalsSetByClicksAndDrags() {
     QFETCH(QString, clicks);
     QFETCH(bool, everything);
     QFETCH(QString, shown);
@@ -615,7 +620,8 @@ void CalculatorWindowTest::totalsSetByClicksAndDrags()
             clickBall(c.digitValue());
     }
     if (everything) {
-        for (const char *name : {"Option2", "Check1", "Option5", "Check2", "Check3", "Option8", "Check4", "Check5"})
+        for (const char *name :
+             {"Option2", "Check1", "Option5", "Check2", "Check3", "Option8", "Check4", "Check5"})
             QTest::mouseClick(control(name), Qt::LeftButton, {}, QPoint(5, 5));
         control<QComboBox>("Combo1")->setCurrentIndex(6);
         for (const char *name : {"Combo2", "Combo3", "Combo4", "Combo5"})
@@ -628,8 +634,7 @@ void CalculatorWindowTest::totalsSetByClicksAndDrags()
     QCOMPARE(total(), shown);
 }
 
-void CalculatorWindowTest::reset()
-{
+void CalculatorWindowTest::reset() {
     control<QComboBox>("Combo5")->setEditText("abc");
     control<QComboBox>("Combo2")->setEditText("");
     QTest::mouseClick(control("Option7"), Qt::LeftButton);
@@ -662,8 +667,7 @@ void CalculatorWindowTest::reset()
     QCOMPARE(catcher.seen, 1);
 }
 
-void CalculatorWindowTest::resetDuringAReveal()
-{
+void CalculatorWindowTest::resetDuringAReveal() {
     QTest::mouseClick(control("Check5"), Qt::LeftButton);
     calculate();
     tick("Timer2_Timer");
@@ -674,8 +678,7 @@ void CalculatorWindowTest::resetDuringAReveal()
     QCOMPARE(control<QCheckBox>("Check5")->checkState(), Qt::Unchecked);
 }
 
-void CalculatorWindowTest::linkCopiesTheAddress()
-{
+void CalculatorWindowTest::linkCopiesTheAddress() {
     QClipboard *clipboard = QGuiApplication::clipboard();
     for (int click = 1; click <= 2; ++click) {
         clipboard->setText(QStringLiteral("something else\n"));
@@ -683,8 +686,9 @@ void CalculatorWindowTest::linkCopiesTheAddress()
         QTest::mouseClick(control("Label5"), Qt::LeftButton);
         QCOMPARE(catcher.seen, 1);
         QCOMPARE(clipboard->text(), Form1::PageAddress);
-        QCOMPARE(catcher.text, QStringLiteral("Facebook webside was copy to your Clipboard.Use Ctrl+C "
-                                              "to copy to your Internet Explorer"));
+        QCOMPARE(catcher.text,
+                 QStringLiteral("Facebook webside was copy to your Clipboard.Use Ctrl+C "
+                                "to copy to your Internet Explorer"));
         QCOMPARE(catcher.title, applicationTitle());
         QCOMPARE(catcher.icon, QMessageBox::NoIcon);
         QVERIFY(catcher.okOnly);

@@ -27,8 +27,7 @@ enum class Outcome { Value, Overflow, TypeMismatch };
 Q_DECLARE_METATYPE(Op)
 Q_DECLARE_METATYPE(Outcome)
 
-void RulesTest::arithmetic_data()
-{
+void RulesTest::arithmetic_data() {
     QTest::addColumn<Op>("op");
     QTest::addColumn<int>("a");
     QTest::addColumn<int>("b");
@@ -45,8 +44,7 @@ void RulesTest::arithmetic_data()
     QTest::newRow("multiply to bottom") << Op::Multiply << -4096 << 8 << false << -32768;
 }
 
-void RulesTest::arithmetic()
-{
+void RulesTest::arithmetic() {
     QFETCH(Op, op);
     QFETCH(int, a);
     QFETCH(int, b);
@@ -69,8 +67,7 @@ void RulesTest::arithmetic()
         QCOMPARE(apply(), expected);
 }
 
-void RulesTest::rounding_data()
-{
+void RulesTest::rounding_data() {
     QTest::addColumn<double>("value");
     QTest::addColumn<bool>("overflows");
     QTest::addColumn<int>("expected");
@@ -90,8 +87,7 @@ void RulesTest::rounding_data()
     QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << true << 0;
 }
 
-void RulesTest::rounding()
-{
+void RulesTest::rounding() {
     QFETCH(double, value);
     QFETCH(bool, overflows);
     QFETCH(int, expected);
@@ -101,8 +97,7 @@ void RulesTest::rounding()
         QCOMPARE(int16::fromDouble(value), expected);
 }
 
-void RulesTest::numberText_data()
-{
+void RulesTest::numberText_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<Outcome>("outcome");
     QTest::addColumn<double>("expected");
@@ -134,8 +129,7 @@ void RulesTest::numberText_data()
     QTest::newRow("too large negative") << "-1e999" << Outcome::Overflow << 0.0;
 }
 
-void RulesTest::numberText()
-{
+void RulesTest::numberText() {
     QFETCH(QString, text);
     QFETCH(Outcome, outcome);
     QFETCH(double, expected);
@@ -152,8 +146,7 @@ void RulesTest::numberText()
     }
 }
 
-void RulesTest::randomDrawsStayBelowOne()
-{
+void RulesTest::randomDrawsStayBelowOne() {
     // The reveal computes floor(r * 600) + 100: one draw of exactly 1.0 would show 700.
     programRandom::seed(20261213);
     float highest = 0.0f;
@@ -167,8 +160,7 @@ void RulesTest::randomDrawsStayBelowOne()
     QVERIFY(highest > 0.9999f);
 }
 
-void RulesTest::randomSequencesDifferBySeed()
-{
+void RulesTest::randomSequencesDifferBySeed() {
     const auto firstDraws = [](std::uint64_t seed) {
         programRandom::seed(seed);
         QList<float> draws;

@@ -19,12 +19,13 @@ private slots:
     void errors();
 };
 
-void ScoringTest::totals_data()
-{
+void ScoringTest::totals_data() {
     QTest::addColumn<SheetChange>("change");
     QTest::addColumn<int>("total");
     const auto beamAt = [](int b) { return SheetChange([b](ScoreSheet &s) { s.beamIndex = b; }); };
-    const auto pins = [](const char *t) { return SheetChange([t](ScoreSheet &s) { s.combo1 = t; }); };
+    const auto pins = [](const char *t) {
+        return SheetChange([t](ScoreSheet &s) { s.combo1 = t; });
+    };
 
     QTest::newRow("defaults") << SheetChange([](ScoreSheet &) {}) << 70;
     const int beamTotals[][2] = {{0, 10},   {11, 65},  {12, 70},  {13, 75},  {24, 130}, {25, 133},
@@ -53,7 +54,8 @@ void ScoringTest::totals_data()
         s.centreBallColour = 1;
         s.rightBallCount = 2;
     }) << 60;
-    QTest::newRow("centre empty") << SheetChange([](ScoreSheet &s) { s.centreBallColour = 3; }) << 60;
+    QTest::newRow("centre empty") << SheetChange([](ScoreSheet &s) { s.centreBallColour = 3; })
+                                  << 60;
     QTest::newRow("sides swapped, centre red, L rack 2") << SheetChange([](ScoreSheet &s) {
         s.leftSideColour = colours::LightRed;
         s.centreBallColour = 1;
@@ -65,7 +67,8 @@ void ScoringTest::totals_data()
         s.rightBallCount = 2;
     }) << 60;
     QTest::newRow("everything achieved") << SheetChange([](ScoreSheet &s) {
-        s.option2 = s.check1 = s.option5 = s.check2 = s.check3 = s.option8 = s.check4 = s.check5 = true;
+        s.option2 = s.check1 = s.option5 = s.check2 = s.check3 = s.option8 = s.check4 = s.check5 =
+            true;
         s.combo1 = "6";
         s.beamIndex = 48;
         s.combo2 = s.combo3 = s.combo4 = s.combo5 = "2";
@@ -77,16 +80,14 @@ void ScoringTest::totals_data()
         s.leftBallCount = s.rightBallCount = 0;
         s.centreBallColour = 3;
     }) << -60;
-    QTest::newRow("options are worth their points") << SheetChange([](ScoreSheet &s) {
-        s.option1 = s.option4 = s.option7 = true;
-    }) << 70 + 15 + 15 + 45;
-    QTest::newRow("typed values drive the total far") << SheetChange([](ScoreSheet &s) {
-        s.combo4 = "1000";
-    }) << 30070;
+    QTest::newRow("options are worth their points")
+        << SheetChange([](ScoreSheet &s) { s.option1 = s.option4 = s.option7 = true; })
+        << 70 + 15 + 15 + 45;
+    QTest::newRow("typed values drive the total far")
+        << SheetChange([](ScoreSheet &s) { s.combo4 = "1000"; }) << 30070;
 }
 
-void ScoringTest::totals()
-{
+void ScoringTest::totals() {
     QFETCH(SheetChange, change);
     QFETCH(int, total);
     ScoreSheet sheet;
@@ -94,8 +95,7 @@ void ScoringTest::totals()
     QCOMPARE(scoreOf(sheet), total);
 }
 
-void ScoringTest::beamPointsAreContinuousWhereStated()
-{
+void ScoringTest::beamPointsAreContinuousWhereStated() {
     // 24 -> 25 and 36 -> 37 continue in steps; 30 -> 31 jumps by 13.
     QCOMPARE(beamPoints(25) - beamPoints(24), 3);
     QCOMPARE(beamPoints(37) - beamPoints(36), 1);
@@ -104,43 +104,40 @@ void ScoringTest::beamPointsAreContinuousWhereStated()
         QVERIFY(beamPoints(b) < 0);
 }
 
-void ScoringTest::errors_data()
-{
+void ScoringTest::errors_data() {
     QTest::addColumn<SheetChange>("change");
     QTest::addColumn<bool>("overflow");
     QTest::addColumn<QString>("message");
-    QTest::newRow("1092 oranges overflow at the balls") << SheetChange([](ScoreSheet &s) {
-        s.combo4 = "1092";
-    }) << true << "The total went out of range (-32768 to 32767) at the balls on the racks.";
-    QTest::newRow("1093 oranges overflow at their own box") << SheetChange([](ScoreSheet &s) {
-        s.combo4 = "1093";
-    }) << true
-       << "The total went out of range (-32768 to 32767) at the \"Orange square(s) touch target\" "
-          "box (it holds \"1093\").";
-    QTest::newRow("letters in the loops box") << SheetChange([](ScoreSheet &s) { s.combo5 = "abc"; })
-                                              << false
-                                              << "\"abc\" in the \"Loop(s) in Base\" box is not a number.";
+    QTest::newRow("1092 oranges overflow at the balls")
+        << SheetChange([](ScoreSheet &s) { s.combo4 = "1092"; }) << true
+        << "The total went out of range (-32768 to 32767) at the balls on the racks.";
+    QTest::newRow("1093 oranges overflow at their own box")
+        << SheetChange([](ScoreSheet &s) { s.combo4 = "1093"; }) << true
+        << "The total went out of range (-32768 to 32767) at the \"Orange square(s) touch target\" "
+           "box (it holds \"1093\").";
+    QTest::newRow("letters in the loops box")
+        << SheetChange([](ScoreSheet &s) { s.combo5 = "abc"; }) << false
+        << "\"abc\" in the \"Loop(s) in Base\" box is not a number.";
     QTest::newRow("empty loops box") << SheetChange([](ScoreSheet &s) { s.combo5 = ""; }) << false
                                      << "The \"Loop(s) in Base\" box is empty: it needs a number.";
-    QTest::newRow("pins too large for a number") << SheetChange([](ScoreSheet &s) {
-        s.combo1 = "1e999";
-    }) << true << "\"1e999\" in the \"Pin(s) down\" box is too large to be a number.";
+    QTest::newRow("pins too large for a number")
+        << SheetChange([](ScoreSheet &s) { s.combo1 = "1e999"; }) << true
+        << "\"1e999\" in the \"Pin(s) down\" box is too large to be a number.";
     QTest::newRow("fixed points overflow after a typed total") << SheetChange([](ScoreSheet &s) {
         s.combo2 = "1638";
         s.check3 = true;
     }) << true << "The total went out of range (-32768 to 32767) at \"Green bottle in Base\".";
-    QTest::newRow("negative overflow") << SheetChange([](ScoreSheet &s) { s.combo3 = "-2190"; })
-                                       << true
-                                       << "The total went out of range (-32768 to 32767) at the "
-                                          "\"Blue square(s) touch target\" box (it holds \"-2190\").";
+    QTest::newRow("negative overflow")
+        << SheetChange([](ScoreSheet &s) { s.combo3 = "-2190"; }) << true
+        << "The total went out of range (-32768 to 32767) at the "
+           "\"Blue square(s) touch target\" box (it holds \"-2190\").";
     QTest::newRow("first bad box wins") << SheetChange([](ScoreSheet &s) {
         s.combo2 = "x";
         s.combo5 = "y";
     }) << false << "\"x\" in the \"Flag(s) all thw way up\" box is not a number.";
 }
 
-void ScoringTest::errors()
-{
+void ScoringTest::errors() {
     QFETCH(SheetChange, change);
     QFETCH(bool, overflow);
     QFETCH(QString, message);

@@ -20,23 +20,20 @@ struct Form2Inspector {
     const QByteArray &soundBuffer() const { return f.soundBuffer; }
     int cuesOnADevice() const { return f.player.started(); }
 
-    int storeIndex(const PictureBox *box) const
-    {
+    int storeIndex(const PictureBox *box) const {
         for (int i = 0; i < 30; ++i)
             if (box->showsPictureOf(f.Image5[i]))
                 return i;
         return -1;
     }
-    int colonColour() const
-    {
+    int colonColour() const {
         for (int c = 0; c < 3; ++c)
             if (f.Image4->showsPictureOf(f.Image6[c]))
                 return c;
         return -1;
     }
     // Which of the four clock boxes show, by number: minutes 1, tens 2, units 3, colon 4.
-    QString visibleBoxes() const
-    {
+    QString visibleBoxes() const {
         QString boxes;
         const PictureBox *all[] = {f.Image1, f.Image2, f.Image3, f.Image4};
         for (int i = 0; i < 4; ++i)
@@ -47,8 +44,7 @@ struct Form2Inspector {
     int tensBox() const { return storeIndex(f.Image2); }
     // What a person sees: "red 5" for a lone digit, "green 2:29" for the clock, with " :"
     // added while the colon shows. Digits in different colours read as "mixed".
-    QString display() const
-    {
+    QString display() const {
         static const char *const colours[] = {"red", "orange", "green"};
         const auto visible = [this](const PictureBox *box) { return box->isVisibleTo(&f); };
         const int tens = storeIndex(f.Image2);
@@ -56,8 +52,8 @@ struct Form2Inspector {
             return QStringLiteral("%1 %2").arg(colours[tens / 10]).arg(tens % 10);
         const int minutes = storeIndex(f.Image1);
         const int units = storeIndex(f.Image3);
-        const bool sameColour = minutes / 10 == tens / 10 && tens / 10 == units / 10 &&
-                                colonColour() == tens / 10;
+        const bool sameColour =
+            minutes / 10 == tens / 10 && tens / 10 == units / 10 && colonColour() == tens / 10;
         QString text = QStringLiteral("%1 %2:%3%4")
                            .arg(sameColour ? colours[tens / 10] : "mixed")
                            .arg(minutes % 10)
@@ -91,11 +87,12 @@ private:
     QSignalSpy *cues = nullptr;
     Form2Inspector state() const { return {*form}; }
     QTimer *timer(const char *name) const { return form->findChild<QTimer *>(QLatin1String(name)); }
-    void press(const char *button) { QTest::mouseClick(form->findChild<QPushButton *>(QLatin1String(button)), Qt::LeftButton); }
+    void press(const char *button) {
+        QTest::mouseClick(form->findChild<QPushButton *>(QLatin1String(button)), Qt::LeftButton);
+    }
     void tick(const char *handler) { QMetaObject::invokeMethod(form, handler); }
     // One tick of whichever timer runs (the count first, as when both are due).
-    void tickOnce()
-    {
+    void tickOnce() {
         if (timer("Timer1")->isActive())
             tick("Timer1_Timer");
         else if (timer("Timer2")->isActive())
@@ -104,8 +101,7 @@ private:
     int lastCue() const { return cues->isEmpty() ? 0 : cues->last().at(0).toInt(); }
 };
 
-void TimerWindowTest::init()
-{
+void TimerWindowTest::init() {
     app::destroyWindows();
     app::startProgram();
     QTest::mouseClick(app::calculatorWindow().findChild<QPushButton *>("Command1"), Qt::LeftButton);
@@ -114,15 +110,13 @@ void TimerWindowTest::init()
     cues = new QSignalSpy(form, &Form2::cueStarted);
 }
 
-void TimerWindowTest::cleanup()
-{
+void TimerWindowTest::cleanup() {
     delete cues;
     cues = nullptr;
     app::destroyWindows();
 }
 
-void TimerWindowTest::layout_data()
-{
+void TimerWindowTest::layout_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QRect>("twips");
     QTest::addColumn<QString>("caption");
@@ -131,14 +125,14 @@ void TimerWindowTest::layout_data()
     QTest::newRow("Image4") << "Image4" << QRect(3720, 120, 870, 7005) << QString() << 0.0;
     QTest::newRow("Image2") << "Image2" << QRect(4800, 240, 3255, 6840) << QString() << 0.0;
     QTest::newRow("Image3") << "Image3" << QRect(8400, 240, 3255, 6840) << QString() << 0.0;
-    QTest::newRow("Command1") << "Command1" << QRect(120, 7440, 1455, 615) << "Points Calculator" << 12.0;
+    QTest::newRow("Command1") << "Command1" << QRect(120, 7440, 1455, 615) << "Points Calculator"
+                              << 12.0;
     QTest::newRow("Command2") << "Command2" << QRect(1800, 7440, 1455, 615) << "Reset" << 18.0;
     QTest::newRow("Command3") << "Command3" << QRect(3600, 7440, 2175, 615) << "START!" << 18.0;
     QTest::newRow("Image7") << "Image7" << QRect(8040, 7320, 3615, 735) << QString() << 0.0;
 }
 
-void TimerWindowTest::layout()
-{
+void TimerWindowTest::layout() {
     QFETCH(QString, name);
     QFETCH(QRect, twips);
     QFETCH(QString, caption);
@@ -151,7 +145,8 @@ void TimerWindowTest::layout()
     QWidget *w = form->findChild<QWidget *>(name);
     QVERIFY(w);
     const auto px = [](int t) { return qRound(t / 15.0); };
-    QCOMPARE(w->geometry(), QRect(px(twips.x()), px(twips.y()), px(twips.width()), px(twips.height())));
+    QCOMPARE(w->geometry(),
+             QRect(px(twips.x()), px(twips.y()), px(twips.width()), px(twips.height())));
     QVERIFY(w->isVisibleTo(form));
     if (auto *button = qobject_cast<Button *>(w)) {
         QCOMPARE(button->text(), caption);
@@ -163,13 +158,14 @@ void TimerWindowTest::layout()
     }
     // The stores are hidden and hold every colour of every digit.
     for (int i = 0; i < 30; ++i)
-        QVERIFY(!form->findChild<QWidget *>(QStringLiteral("Image5(%1)").arg(i))->isVisibleTo(form));
+        QVERIFY(
+            !form->findChild<QWidget *>(QStringLiteral("Image5(%1)").arg(i))->isVisibleTo(form));
     for (int c = 0; c < 3; ++c)
-        QVERIFY(!form->findChild<QWidget *>(QStringLiteral("Image6(%1)").arg(c))->isVisibleTo(form));
+        QVERIFY(
+            !form->findChild<QWidget *>(QStringLiteral("Image6(%1)").arg(c))->isVisibleTo(form));
 }
 
-void TimerWindowTest::firstShown()
-{
+void TimerWindowTest::firstShown() {
     QCOMPARE(state().display(), QStringLiteral("red 2:30 :"));
     QCOMPARE(state().secondsLeft(), 150);
     QVERIFY(!timer("Timer1")->isActive());
@@ -177,35 +173,37 @@ void TimerWindowTest::firstShown()
     QCOMPARE(timer("Timer1")->interval(), 1000);
     QCOMPARE(timer("Timer2")->timerType(), Qt::PreciseTimer);
     QCOMPARE(form->focusWidget(), form->findChild<QWidget *>("Command1"));
-    QCOMPARE(form->findChild<QWidget *>("Command1")->nextInFocusChain(), form->findChild<QWidget *>("Command3"));
-    QCOMPARE(form->findChild<QWidget *>("Command3")->nextInFocusChain(), form->findChild<QWidget *>("Command2"));
+    QCOMPARE(form->findChild<QWidget *>("Command1")->nextInFocusChain(),
+             form->findChild<QWidget *>("Command3"));
+    QCOMPARE(form->findChild<QWidget *>("Command3")->nextInFocusChain(),
+             form->findChild<QWidget *>("Command2"));
     QVERIFY(state().soundBuffer().isEmpty());
     // Pixels too: the seven-segment 2 has its top segment lit and its lower-right one dark.
     const QImage shot = form->grab().toImage();
     const QRect minutes = form->findChild<QWidget *>("Image1")->geometry();
     const auto at = [&](double fx, double fy) {
-        return shot.pixelColor(minutes.x() + int(fx * minutes.width()), minutes.y() + int(fy * minutes.height()));
+        return shot.pixelColor(minutes.x() + int(fx * minutes.width()),
+                               minutes.y() + int(fy * minutes.height()));
     };
     QCOMPARE(at(116 / 233.0, 37 / 467.0), QColor(255, 0, 0));
     QCOMPARE(at(195 / 233.0, 332 / 467.0), QColor(255, 255, 255));
 }
 
-void TimerWindowTest::completeRun()
-{
+void TimerWindowTest::completeRun() {
     struct Step {
         int tick;
         const char *display;
         int cue;
     };
     const Step checkpoints[] = {
-        {0, "red 5", 0},           {1, "red 5", 105},          {2, "red 4", 104},
-        {3, "red 3", 103},         {4, "red 2", 102},          {5, "red 1", 101},
-        {6, "green 2:30 :", 108},  {7, "green 2:29", 0},       {8, "green 2:28 :", 0},
-        {66, "green 1:30 :", 0},   {96, "green 1:00 :", 0},    {97, "green 0:59", 0},
-        {125, "green 0:31", 0},    {126, "orange 0:30 :", 106}, {145, "orange 0:11", 0},
-        {146, "red 0:10 :", 0},    {150, "red 0:06 :", 0},     {151, "red 0:05", 105},
-        {152, "red 0:04 :", 104},  {153, "red 0:03", 103},     {154, "red 0:02 :", 102},
-        {155, "red 0:01", 101},    {156, "red 0:00 :", 107},
+        {0, "red 5", 0},          {1, "red 5", 105},           {2, "red 4", 104},
+        {3, "red 3", 103},        {4, "red 2", 102},           {5, "red 1", 101},
+        {6, "green 2:30 :", 108}, {7, "green 2:29", 0},        {8, "green 2:28 :", 0},
+        {66, "green 1:30 :", 0},  {96, "green 1:00 :", 0},     {97, "green 0:59", 0},
+        {125, "green 0:31", 0},   {126, "orange 0:30 :", 106}, {145, "orange 0:11", 0},
+        {146, "red 0:10 :", 0},   {150, "red 0:06 :", 0},      {151, "red 0:05", 105},
+        {152, "red 0:04 :", 104}, {153, "red 0:03", 103},      {154, "red 0:02 :", 102},
+        {155, "red 0:01", 101},   {156, "red 0:00 :", 107},
     };
     press("Command3");
     qsizetype cueCount = 0;
@@ -224,7 +222,8 @@ void TimerWindowTest::completeRun()
             if (step.cue)
                 QCOMPARE(state().soundBuffer(), cueResource(step.cue));
         } else {
-            QVERIFY2(!newCue, qPrintable(QStringLiteral("tick %1 played %2").arg(t).arg(lastCue())));
+            QVERIFY2(!newCue,
+                     qPrintable(QStringLiteral("tick %1 played %2").arg(t).arg(lastCue())));
         }
         if (t >= 7) {
             // Uninterrupted, the colon shows on even seconds.
@@ -245,8 +244,7 @@ void TimerWindowTest::completeRun()
     QCOMPARE(lastCue(), 105);
 }
 
-void TimerWindowTest::startDuringTheCount()
-{
+void TimerWindowTest::startDuringTheCount() {
     press("Command3");
     tickOnce();
     tickOnce();
@@ -259,8 +257,7 @@ void TimerWindowTest::startDuringTheCount()
     QCOMPARE(lastCue(), 105);
 }
 
-void TimerWindowTest::startDuringTheMatch()
-{
+void TimerWindowTest::startDuringTheMatch() {
     press("Command3");
     for (int t = 1; t <= 150; ++t)
         tickOnce();
@@ -300,8 +297,7 @@ void TimerWindowTest::startDuringTheMatch()
     QCOMPARE(state().secondsLeft(), 150);
 }
 
-void TimerWindowTest::reset_data()
-{
+void TimerWindowTest::reset_data() {
     QTest::addColumn<int>("ticks");
     QTest::addColumn<bool>("restart");
     QTest::newRow("idle") << -1 << false;
@@ -313,8 +309,7 @@ void TimerWindowTest::reset_data()
     QTest::newRow("restarting") << 60 << true;
 }
 
-void TimerWindowTest::reset()
-{
+void TimerWindowTest::reset() {
     QFETCH(int, ticks);
     QFETCH(bool, restart);
     if (ticks >= 0)
@@ -339,8 +334,7 @@ void TimerWindowTest::reset()
     QCOMPARE(state().display(), QStringLiteral("green 2:29"));
 }
 
-void TimerWindowTest::runGoesOnWhileHidden()
-{
+void TimerWindowTest::runGoesOnWhileHidden() {
     press("Command3");
     tickOnce();
     press("Command1");
@@ -355,8 +349,7 @@ void TimerWindowTest::runGoesOnWhileHidden()
     QVERIFY(timer("Timer2")->isActive());
 }
 
-void TimerWindowTest::realTimersStartTheMatch()
-{
+void TimerWindowTest::realTimersStartTheMatch() {
     // The timers themselves, not driven by hand: five count ticks and the start take 6 s.
     press("Command3");
     QTRY_COMPARE_WITH_TIMEOUT(lastCue(), 108, 8000);

@@ -21,12 +21,15 @@ private slots:
 
 namespace {
 
-void put32(QByteArray &bytes, int at, quint32 value) { qToLittleEndian(value, bytes.data() + at); }
-void put16(QByteArray &bytes, int at, quint16 value) { qToLittleEndian(value, bytes.data() + at); }
+void put32(QByteArray &bytes, int at, quint32 value) {
+    qToLittleEndian(value, bytes.data() + at);
+}
+void put16(QByteArray &bytes, int at, quint16 value) {
+    qToLittleEndian(value, bytes.data() + at);
+}
 
 // A small valid image: 8000 Hz mono 8-bit with `frames` samples and no padding.
-QByteArray smallImage(int frames)
-{
+QByteArray smallImage(int frames) {
     QByteArray bytes(44 + frames, char(0x80));
     bytes.replace(0, 4, "RIFF");
     put32(bytes, 4, 36 + frames);
@@ -45,8 +48,7 @@ QByteArray smallImage(int frames)
 
 } // namespace
 
-void WavImageTest::embeddedCues_data()
-{
+void WavImageTest::embeddedCues_data() {
     QTest::addColumn<int>("id");
     QTest::addColumn<int>("rate");
     QTest::addColumn<int>("channels");
@@ -62,8 +64,7 @@ void WavImageTest::embeddedCues_data()
     QTest::newRow("108") << 108 << 8000 << 1 << 8 << 6200;
 }
 
-void WavImageTest::embeddedCues()
-{
+void WavImageTest::embeddedCues() {
     QFETCH(int, id);
     QFETCH(int, rate);
     QFETCH(int, channels);
@@ -89,28 +90,32 @@ void WavImageTest::embeddedCues()
     QVERIFY2(peak > 29000, qPrintable(QString::number(peak)));
 }
 
-void WavImageTest::brokenHeaders_data()
-{
+void WavImageTest::brokenHeaders_data() {
     QTest::addColumn<Damage>("damage");
     QTest::addColumn<QString>("problem");
     QTest::newRow("empty") << Damage([](QByteArray &b) { b.clear(); }) << "truncated";
-    QTest::newRow("header cut short") << Damage([](QByteArray &b) { b.truncate(43); }) << "truncated";
+    QTest::newRow("header cut short")
+        << Damage([](QByteArray &b) { b.truncate(43); }) << "truncated";
     QTest::newRow("not RIFF") << Damage([](QByteArray &b) { b.replace(0, 4, "RIFX"); }) << "RIFF";
     QTest::newRow("not WAVE") << Damage([](QByteArray &b) { b.replace(8, 4, "AVI "); }) << "WAVE";
     QTest::newRow("no fmt") << Damage([](QByteArray &b) { b.replace(12, 4, "LIST"); }) << "fmt";
-    QTest::newRow("long fmt chunk") << Damage([](QByteArray &b) { put32(b, 16, 18); }) << "format chunk";
+    QTest::newRow("long fmt chunk")
+        << Damage([](QByteArray &b) { put32(b, 16, 18); }) << "format chunk";
     QTest::newRow("not PCM") << Damage([](QByteArray &b) { put16(b, 20, 3); }) << "PCM";
-    QTest::newRow("no data tag") << Damage([](QByteArray &b) { b.replace(36, 4, "fact"); }) << "data";
-    QTest::newRow("data runs past the end") << Damage([](QByteArray &b) { put32(b, 40, 101); }) << "runs past";
-    QTest::newRow("huge data length") << Damage([](QByteArray &b) { put32(b, 40, 0xFFFFFFFFu); }) << "runs past";
+    QTest::newRow("no data tag") << Damage([](QByteArray &b) { b.replace(36, 4, "fact"); })
+                                 << "data";
+    QTest::newRow("data runs past the end")
+        << Damage([](QByteArray &b) { put32(b, 40, 101); }) << "runs past";
+    QTest::newRow("huge data length")
+        << Damage([](QByteArray &b) { put32(b, 40, 0xFFFFFFFFu); }) << "runs past";
     QTest::newRow("no channels") << Damage([](QByteArray &b) { put16(b, 22, 0); }) << "channels";
     QTest::newRow("24-bit") << Damage([](QByteArray &b) { put16(b, 34, 24); }) << "bits";
-    QTest::newRow("frame size mismatch") << Damage([](QByteArray &b) { put16(b, 32, 4); }) << "per frame";
+    QTest::newRow("frame size mismatch")
+        << Damage([](QByteArray &b) { put16(b, 32, 4); }) << "per frame";
     QTest::newRow("zero rate") << Damage([](QByteArray &b) { put32(b, 24, 0); }) << "sample rate";
 }
 
-void WavImageTest::brokenHeaders()
-{
+void WavImageTest::brokenHeaders() {
     QFETCH(Damage, damage);
     QFETCH(QString, problem);
     QByteArray bytes = smallImage(100);
@@ -120,8 +125,7 @@ void WavImageTest::brokenHeaders()
     QVERIFY2(wav.problem.contains(problem), qPrintable(wav.problem));
 }
 
-void WavImageTest::oddLengthAndPadding()
-{
+void WavImageTest::oddLengthAndPadding() {
     QByteArray bytes = smallImage(101);
     bytes.append(3, '\0');
     const WavImage wav = parseWavImage(bytes);

@@ -18,8 +18,7 @@ public:
     bool okOnly = false;
     int seen = 0;
 
-    MessageCatcher()
-    {
+    MessageCatcher() {
         m_poll.setInterval(5);
         QObject::connect(&m_poll, &QTimer::timeout, this, [this] {
             auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());

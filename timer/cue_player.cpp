@@ -10,14 +10,13 @@
 #include <QMediaDevices>
 
 CuePlayer::CuePlayer(QObject *parent)
-    : QObject(parent)
-{
+    : QObject(parent) {}
+
+CuePlayer::~CuePlayer() {
+    stop();
 }
 
-CuePlayer::~CuePlayer() { stop(); }
-
-void CuePlayer::stop()
-{
+void CuePlayer::stop() {
     // The sink is kept after it goes idle: Qt reports idle before the last samples are heard,
     // so only a new cue or the end of the player stops it.
     if (m_sink) {
@@ -28,8 +27,7 @@ void CuePlayer::stop()
     m_samples.clear();
 }
 
-void CuePlayer::play(const QByteArray &image)
-{
+void CuePlayer::play(const QByteArray &image) {
     stop();
     const WavImage wav = parseWavImage(image);
     if (!wav.playable())
@@ -51,8 +49,7 @@ void CuePlayer::play(const QByteArray &image)
     ++m_started;
 }
 
-QByteArray cueResource(int id)
-{
+QByteArray cueResource(int id) {
     QFile file(QStringLiteral(":/sounds/cue-%1.wav").arg(id));
     if (!file.open(QIODevice::ReadOnly))
         return {};

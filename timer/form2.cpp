@@ -18,36 +18,39 @@ constexpr twips::Rect ClientArea{0, 0, 11895, 8190};
 enum ColourSet { Red = 0, Orange = 1, Green = 2 };
 const char *const ColourNames[] = {"red", "orange", "green"};
 
-template <typename Control> Control *place(Control *control, const QString &name, const twips::Rect &r)
-{
+template <typename Control>
+Control *place(Control *control, const QString &name, const twips::Rect &r) {
     control->setObjectName(name);
     control->setGeometry(twips::toPixels(r));
     return control;
 }
 
-QString arrayName(const char *array, int index) { return QStringLiteral("%1(%2)").arg(QLatin1String(array)).arg(index); }
+QString arrayName(const char *array, int index) {
+    return QStringLiteral("%1(%2)").arg(QLatin1String(array)).arg(index);
+}
 
-PictureBox *pictureBox(QWidget *parent, const QString &name, const twips::Rect &r, PictureBox::Fit fit,
-                       const QString &resource, const QString &description)
-{
+PictureBox *pictureBox(QWidget *parent, const QString &name, const twips::Rect &r,
+                       PictureBox::Fit fit, const QString &resource, const QString &description) {
     auto *box = place(new PictureBox(fit, parent), name, r);
     box->setPicture(QPixmap(resource));
     box->setAccessibleName(description);
     return box;
 }
 
-QString digitResource(int storeIndex) { return QStringLiteral(":/timer/digit-%1.png").arg(storeIndex, 2, 10, QLatin1Char('0')); }
+QString digitResource(int storeIndex) {
+    return QStringLiteral(":/timer/digit-%1.png").arg(storeIndex, 2, 10, QLatin1Char('0'));
+}
 
-QString digitDescription(int storeIndex)
-{
-    return QStringLiteral("%1 %2").arg(QLatin1String(ColourNames[storeIndex / 10])).arg(storeIndex % 10);
+QString digitDescription(int storeIndex) {
+    return QStringLiteral("%1 %2")
+        .arg(QLatin1String(ColourNames[storeIndex / 10]))
+        .arg(storeIndex % 10);
 }
 
 } // namespace
 
 Form2::Form2(QWidget *parent)
-    : QWidget(parent)
-{
+    : QWidget(parent) {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Orvex Timer (power by Vantrel)"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -59,23 +62,28 @@ Form2::Form2(QWidget *parent)
     Form_Load();
 }
 
-void Form2::createControls()
-{
+void Form2::createControls() {
     using Fit = PictureBox::Fit;
     // The boxes start with the red zeros they were designed with; the load handler replaces them.
-    Image1 = pictureBox(this, "Image1", {240, 240, 3255, 6840}, Fit::Stretch, digitResource(0), QString());
+    Image1 = pictureBox(this, "Image1", {240, 240, 3255, 6840}, Fit::Stretch, digitResource(0),
+                        QString());
     Image4 = pictureBox(this, "Image4", {3720, 120, 870, 7005}, Fit::NaturalSize,
                         QStringLiteral(":/timer/colon-0.png"), QStringLiteral("Clock colon"));
-    Image2 = pictureBox(this, "Image2", {4800, 240, 3255, 6840}, Fit::Stretch, digitResource(0), QString());
-    Image3 = pictureBox(this, "Image3", {8400, 240, 3255, 6840}, Fit::Stretch, digitResource(0), QString());
+    Image2 = pictureBox(this, "Image2", {4800, 240, 3255, 6840}, Fit::Stretch, digitResource(0),
+                        QString());
+    Image3 = pictureBox(this, "Image3", {8400, 240, 3255, 6840}, Fit::Stretch, digitResource(0),
+                        QString());
 
     const QFont small = fonts::song(12);
     const QFont large = fonts::song(18);
-    Command1 = place(new Button(QStringLiteral("Points Calculator"), this), "Command1", {120, 7440, 1455, 615});
+    Command1 = place(new Button(QStringLiteral("Points Calculator"), this), "Command1",
+                     {120, 7440, 1455, 615});
     Command1->setFont(small);
-    Command2 = place(new Button(QStringLiteral("Reset"), this), "Command2", {1800, 7440, 1455, 615});
+    Command2 =
+        place(new Button(QStringLiteral("Reset"), this), "Command2", {1800, 7440, 1455, 615});
     Command2->setFont(large);
-    Command3 = place(new Button(QStringLiteral("START!"), this), "Command3", {3600, 7440, 2175, 615});
+    Command3 =
+        place(new Button(QStringLiteral("START!"), this), "Command3", {3600, 7440, 2175, 615});
     Command3->setFont(large);
     setTabOrder(Command1, Command3);
     setTabOrder(Command3, Command2);
@@ -92,13 +100,14 @@ void Form2::createControls()
         for (int row = 0; row < 3; ++row) {
             const int index = 10 * row + i;
             Image5[index] = pictureBox(this, arrayName("Image5", index), rows[row], Fit::Stretch,
-                                       digitResource(index), QStringLiteral("Digit %1").arg(digitDescription(index)));
+                                       digitResource(index),
+                                       QStringLiteral("Digit %1").arg(digitDescription(index)));
             Image5[index]->hide();
         }
     }
     for (int c = 0; c < 3; ++c) {
-        Image6[c] = pictureBox(this, arrayName("Image6", c), {9000 + 360 * c, 7440, 255, 375}, Fit::Stretch,
-                               QStringLiteral(":/timer/colon-%1.png").arg(c),
+        Image6[c] = pictureBox(this, arrayName("Image6", c), {9000 + 360 * c, 7440, 255, 375},
+                               Fit::Stretch, QStringLiteral(":/timer/colon-%1.png").arg(c),
                                QStringLiteral("Colon %1").arg(QLatin1String(ColourNames[c])));
         Image6[c]->hide();
     }
@@ -122,50 +131,50 @@ void Form2::createControls()
 
 // ---- start-up, switching and the end of the program
 
-void Form2::Form_Load() { ResetClock(); }
+void Form2::Form_Load() {
+    ResetClock();
+}
 
-void Form2::closeEvent(QCloseEvent *event)
-{
+void Form2::closeEvent(QCloseEvent *event) {
     event->accept();
     handlers::run(this, [this] { Form_Unload(); });
 }
 
-void Form2::Form_Unload() { app::endProgram(); }
+void Form2::Form_Unload() {
+    app::endProgram();
+}
 
-void Form2::Command1_Click()
-{
+void Form2::Command1_Click() {
     app::showActive(app::calculatorWindow());
     hide();
 }
 
 // ---- the display
 
-void Form2::showDigit(PictureBox *box, int storeIndex)
-{
+void Form2::showDigit(PictureBox *box, int storeIndex) {
     box->setPicture(Image5[storeIndex]->picture());
     box->setAccessibleName(QStringLiteral("Clock digit: %1").arg(digitDescription(storeIndex)));
 }
 
-void Form2::showColon(int colourSet) { Image4->setPicture(Image6[colourSet]->picture()); }
+void Form2::showColon(int colourSet) {
+    Image4->setPicture(Image6[colourSet]->picture());
+}
 
-void Form2::ShowTime(int s, int c)
-{
+void Form2::ShowTime(int s, int c) {
     showDigit(Image1, 10 * c + s / 60);
     showDigit(Image2, 10 * c + (s % 60) / 10);
     showDigit(Image3, 10 * c + s % 10);
     showColon(c);
 }
 
-void Form2::ShowPreStartDigit(int n)
-{
+void Form2::ShowPreStartDigit(int n) {
     Image1->hide();
     Image3->hide();
     Image4->hide();
     showDigit(Image2, n);
 }
 
-void Form2::ResetClock()
-{
+void Form2::ResetClock() {
     Timer1->stop();
     Timer2->stop();
     showDigit(Image1, 2);
@@ -181,17 +190,17 @@ void Form2::ResetClock()
 
 // ---- the countdown
 
-void Form2::Command2_Click() { ResetClock(); }
+void Form2::Command2_Click() {
+    ResetClock();
+}
 
-void Form2::Command3_Click()
-{
+void Form2::Command3_Click() {
     ShowPreStartDigit(5);
     preStartCount = 5;
     Timer1->start();
 }
 
-void Form2::Timer1_Timer()
-{
+void Form2::Timer1_Timer() {
     if (preStartCount != 0) {
         ShowPreStartDigit(preStartCount);
         PlayCue(int16::add(100, preStartCount));
@@ -208,8 +217,7 @@ void Form2::Timer1_Timer()
     Timer1->stop();
 }
 
-void Form2::Timer2_Timer()
-{
+void Form2::Timer2_Timer() {
     secondsLeft = int16::subtract(secondsLeft, 1);
     const int s = secondsLeft;
     const int c = s > 30 ? Green : s >= 11 ? Orange : Red;
@@ -227,8 +235,7 @@ void Form2::Timer2_Timer()
 
 // ---- the sound cues
 
-void Form2::PlayCue(int id)
-{
+void Form2::PlayCue(int id) {
     QByteArray bytes = cueResource(id);
     // The player stops the cue still playing before it lets go of the old bytes, then plays
     // the new bytes from soundBuffer itself, where they stay until the next cue.

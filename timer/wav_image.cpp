@@ -7,17 +7,19 @@ namespace {
 
 constexpr qsizetype HeaderSize = 44;
 
-quint32 u32(QByteArrayView bytes, qsizetype at) { return qFromLittleEndian<quint32>(bytes.data() + at); }
+quint32 u32(QByteArrayView bytes, qsizetype at) {
+    return qFromLittleEndian<quint32>(bytes.data() + at);
+}
 
-quint16 u16(QByteArrayView bytes, qsizetype at) { return qFromLittleEndian<quint16>(bytes.data() + at); }
+quint16 u16(QByteArrayView bytes, qsizetype at) {
+    return qFromLittleEndian<quint16>(bytes.data() + at);
+}
 
-bool tagAt(QByteArrayView bytes, qsizetype at, const char (&tag)[5])
-{
+bool tagAt(QByteArrayView bytes, qsizetype at, const char (&tag)[5]) {
     return bytes.sliced(at, 4) == QByteArrayView(tag, 4);
 }
 
-WavImage rejected(const QString &problem)
-{
+WavImage rejected(const QString &problem) {
     WavImage image;
     image.problem = problem;
     return image;
@@ -25,10 +27,10 @@ WavImage rejected(const QString &problem)
 
 } // namespace
 
-WavImage parseWavImage(QByteArrayView bytes)
-{
+WavImage parseWavImage(QByteArrayView bytes) {
     if (bytes.size() < HeaderSize)
-        return rejected(QStringLiteral("truncated: %1 bytes, the header alone takes 44").arg(bytes.size()));
+        return rejected(
+            QStringLiteral("truncated: %1 bytes, the header alone takes 44").arg(bytes.size()));
     if (!tagAt(bytes, 0, "RIFF"))
         return rejected(QStringLiteral("no \"RIFF\" tag at offset 0"));
     if (!tagAt(bytes, 8, "WAVE"))
@@ -36,7 +38,8 @@ WavImage parseWavImage(QByteArrayView bytes)
     if (!tagAt(bytes, 12, "fmt "))
         return rejected(QStringLiteral("no \"fmt \" chunk at offset 12"));
     if (u32(bytes, 16) != 16)
-        return rejected(QStringLiteral("the format chunk is %1 bytes long, not 16").arg(u32(bytes, 16)));
+        return rejected(
+            QStringLiteral("the format chunk is %1 bytes long, not 16").arg(u32(bytes, 16)));
     if (u16(bytes, 20) != 1)
         return rejected(QStringLiteral("format %1 is not PCM").arg(u16(bytes, 20)));
     if (!tagAt(bytes, 36, "data"))
@@ -50,9 +53,11 @@ WavImage parseWavImage(QByteArrayView bytes)
     const quint32 dataLength = u32(bytes, 40);
 
     if (image.channels < 1 || image.channels > 2)
-        return rejected(QStringLiteral("%1 channels; only mono and stereo play").arg(image.channels));
+        return rejected(
+            QStringLiteral("%1 channels; only mono and stereo play").arg(image.channels));
     if (image.bitsPerSample != 8 && image.bitsPerSample != 16)
-        return rejected(QStringLiteral("%1 bits per sample; only 8 and 16 play").arg(image.bitsPerSample));
+        return rejected(
+            QStringLiteral("%1 bits per sample; only 8 and 16 play").arg(image.bitsPerSample));
     if (image.sampleRate <= 0 || image.sampleRate > 192000)
         return rejected(QStringLiteral("a sample rate of %1 Hz").arg(u32(bytes, 24)));
     if (image.frameBytes != image.channels * image.bitsPerSample / 8)

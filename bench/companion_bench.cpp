@@ -1,0 +1,179 @@
+// Figures, not tests: how fast the animated and interactive parts of both windows run.
+// Usage: companion-bench [flicker] [dial] [cue] [match]   (no argument: all but the long match)
+#include "app/windows.h"
+#include "calculator/form1.h"
+#include "timer/form2.h"
+
+#include <QApplication>
+#include <QAudioDevice>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMediaDevices>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <numeric>
+#include <sys/resource.h>
+
+namespace {
+
+double cpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+void row(const char *what, double value, const char *unit) {
+    std::printf("| %-52s | %12.3f | %-8s |\n", what, value, unit);
+}
+
+template <typename T> T *child(QWidget *window, const char *name) {
+    return window->findChild<T *>(QLatin1String(name));
+}
+
+// The reveal's 1 ms flicker: ticks delivered, CPU used, and how long a click waits meanwhile.
+void flicker() {
+    Form1 &form = app::calculatorWindow();
+    auto *flickerTimer = child<QTimer>(&form, "Timer1");
+    auto *sequence = child<QTimer>(&form, "Timer2");
+    int ticks = 0;
+    QObject::connect(flickerTimer, &QTimer::timeout, [&] { ++ticks; });
+
+    QElapsedTimer clock;
+    QList<qint64> latencies;
+    QTimer prober;
+    prober.setInterval(20);
+    QObject::connect(&prober, &QTimer::timeout, [&] {
+        const qint64 posted = clock.nsecsElapsed();
+        QTimer::singleShot(
+            0, [&latencies, &clock, posted] { latencies << clock.nsecsElapsed() - posted; });
+    });
+
+    child<QPushButton>(&form, "Command3")->click();
+    while (!flickerTimer->isActive())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    clock.start();
+    const double cpuStart = cpuSeconds();
+    prober.start();
+    while (sequence->isActive())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    const double cpu = cpuSeconds() - cpuStart;
+    prober.stop();
+    std::sort(latencies.begin(), latencies.end());
+    row("flicker: ticks per second", ticks / seconds, "ticks/s");
+    row("flicker: CPU of one core while it runs", 100.0 * cpu / seconds, "%");
+    row("flicker: queued event wait, median",
+        latencies.isEmpty() ? 0 : latencies[latencies.size() / 2] / 1e6, "ms");
+    row("flicker: queued event wait, worst", latencies.isEmpty() ? 0 : latencies.last() / 1e6,
+        "ms");
+}
+
+// One accepted mouse move on the dial, including painting the new frame.
+void dial() {
+    Form1 &form = app::calculatorWindow();
+    QWidget *dialBox = child<QWidget>(&form, "Image2");
+    const QPointF points[] = {{200, 100}, {67, 67}, {135, 10}, {250, 130}, {20, 130}};
+    QMouseEvent press(QEvent::MouseButtonPress, points[0], dialBox->mapToGlobal(points[0]),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(dialBox, &press);
+    constexpr int Moves = 20000;
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < Moves; ++i) {
+        const QPointF p = points[i % std::size(points)];
+        QMouseEvent move(QEvent::MouseMove, p, dialBox->mapToGlobal(p), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(dialBox, &move);
+    }
+    const double handlerOnly = clock.nsecsElapsed() / 1e3 / Moves;
+    clock.restart();
+    for (int i = 0; i < Moves / 10; ++i) {
+        const QPointF p = points[i % std::size(points)];
+        QMouseEvent move(QEvent::MouseMove, p, dialBox->mapToGlobal(p), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(dialBox, &move);
+        dialBox->repaint();
+    }
+    const double withPaint = clock.nsecsElapsed() / 1e3 / (Moves / 10);
+    QMouseEvent release(QEvent::MouseButtonRelease, points[0], dialBox->mapToGlobal(points[0]),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(dialBox, &release);
+    row("dial: mouse move, handler", handlerOnly, "us");
+    row("dial: mouse move, handler and repaint of the dial", withPaint, "us");
+}
+
+// The count ticks of the timer: each starts a cue.
+void cue() {
+    Form2 &form = app::timerWindow();
+    const bool device = !QMediaDevices::defaultAudioOutput().isNull();
+    QList<double> times;
+    for (int run = 0; run < 20; ++run) {
+        child<QPushButton>(&form, "Command3")->click();
+        for (int t = 0; t < 5; ++t) {
+            QElapsedTimer clock;
+            clock.start();
+            QMetaObject::invokeMethod(&form, "Timer1_Timer");
+            times << clock.nsecsElapsed() / 1e3;
+            QCoreApplication::processEvents();
+        }
+    }
+    child<QPushButton>(&form, "Command2")->click();
+    std::sort(times.begin(), times.end());
+    std::printf("| %-52s | %12s | %-8s |\n", "cue: sound device", device ? "yes" : "none", "");
+    row("cue: count tick with its cue, median", times[times.size() / 2], "us");
+    row("cue: count tick with its cue, worst", times.last(), "us");
+}
+
+// A real run: five count ticks, the start and 150 match ticks against the ideal schedule.
+void match() {
+    Form2 &form = app::timerWindow();
+    QElapsedTimer clock;
+    QList<qint64> tickTimes;
+    qint64 endCue = -1;
+    for (const char *name : {"Timer1", "Timer2"})
+        QObject::connect(child<QTimer>(&form, name), &QTimer::timeout,
+                         [&] { tickTimes << clock.nsecsElapsed(); });
+    QObject::connect(&form, &Form2::cueStarted, [&](int id) {
+        if (id == 107)
+            endCue = clock.nsecsElapsed();
+    });
+    clock.start();
+    child<QPushButton>(&form, "Command3")->click();
+    while (endCue < 0)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QList<double> errors;
+    for (int i = 0; i < tickTimes.size(); ++i)
+        errors << tickTimes[i] / 1e6 - 1000.0 * (i + 1);
+    const auto [lowest, highest] = std::minmax_element(errors.begin(), errors.end());
+    row("match: ticks", tickTimes.size(), "");
+    row("match: tick error against the schedule, earliest", *lowest, "ms");
+    row("match: tick error against the schedule, latest", *highest, "ms");
+    row("match: START! to the end cue", endCue / 1e9, "s");
+}
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+    QApplication application(argc, argv);
+    QStringList wanted = application.arguments().mid(1);
+    if (wanted.isEmpty())
+        wanted = {"flicker", "dial", "cue"};
+    app::startProgram();
+    std::printf("| %-52s | %12s | %-8s |\n|%s|%s|%s|\n", "figure", "value", "unit",
+                QByteArray(54, '-').constData(), QByteArray(14, '-').constData(),
+                QByteArray(10, '-').constData());
+    if (wanted.contains("flicker"))
+        flicker();
+    if (wanted.contains("dial"))
+        dial();
+    if (wanted.contains("cue"))
+        cue();
+    if (wanted.contains("match"))
+        match();
+    app::destroyWindows();
+    return 0;
+}
