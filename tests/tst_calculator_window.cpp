@@ -5,12 +5,14 @@
 #include "core/app_title.h"
 #include "core/colours.h"
 #include "core/controls.h"
+#include "core/fonts.h"
 #include "timer/form2.h"
 #include "window_helpers.h"
 
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -50,6 +52,7 @@ private slots:
     void layout_data();
     void layout();
     void captionsFitTheirControls();
+    void titleHasItsChineseGlyphs();
     void drawingOrder();
     void startState();
     void switchingKeepsEverything();
@@ -255,6 +258,16 @@ void CalculatorWindowTest::captionsFitTheirControls() {
     }
     QVERIFY2(misfits.isEmpty(), qPrintable(misfits.join("; ")));
     QVERIFY(checked >= 25);
+}
+
+void CalculatorWindowTest::titleHasItsChineseGlyphs() {
+    // Message boxes carry the application title; the system font fallback must have glyphs
+    // for its Chinese characters, or they show as empty boxes.
+    const QString title = applicationTitle();
+    QVERIFY(!QFontDatabase::families(QFontDatabase::SimplifiedChinese).isEmpty());
+    const QFontMetrics song(fonts::song(12));
+    for (const QChar c : title)
+        QVERIFY2(song.inFont(c), qPrintable(QStringLiteral("no glyph for %1").arg(c)));
 }
 
 void CalculatorWindowTest::drawingOrder() {

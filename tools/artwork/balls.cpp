@@ -4,7 +4,6 @@
 #include "painting.h"
 
 #include <QLineF>
-
 #include <array>
 
 namespace artwork {
@@ -15,15 +14,13 @@ constexpr qreal kBallMargin = 2;
 constexpr qreal kBallRim = 5;
 constexpr qreal kEmptyCrossWidth = 3;
 
-void paintBall(QPainter& p, const QColor& fill, bool highlight)
-{
+void paintBall(QPainter &p, const QColor &fill, bool highlight) {
     const QPointF centre(kBallSize.width() / 2.0, kBallSize.height() / 2.0);
     drawBall(p, centre, kBallSize.width() / 2.0 - kBallMargin, fill, kBallRim, highlight);
 }
 
 // The empty ball: white, crossed out.
-void paintEmptyBall(QPainter& p)
-{
+void paintEmptyBall(QPainter &p) {
     paintBall(p, palette::white, false);
     const QPointF centre(kBallSize.width() / 2.0, kBallSize.height() / 2.0);
     const qreal inner = kBallSize.width() / 2.0 - kBallMargin - kBallRim;
@@ -44,30 +41,28 @@ const std::array<QPointF, 3> kLeftRampBalls{QPointF(86, 7), QPointF(54, -6), QPo
 
 constexpr qreal kRampThickness = 6;
 constexpr qreal kNotchClearance = 0.5;
-constexpr qreal kRackEndX = 5;          // outer ends of the ramps
+constexpr qreal kRackEndX = 5; // outer ends of the ramps
 constexpr qreal kPostWidth = 7;
-constexpr qreal kMiddlePostX = 62;      // left edge of the left middle post
-constexpr qreal kCradleHalfWidth = 27;  // the block around the notch
+constexpr qreal kMiddlePostX = 62;     // left edge of the left middle post
+constexpr qreal kCradleHalfWidth = 27; // the block around the notch
 constexpr qreal kBaseTop = 64;
 constexpr qreal kBaseBottom = 70;
 const QColor kRackColour{0x6b, 0x55, 0x44};
 const QColor kRackOutline{0x3b, 0x2e, 0x25};
 
-QPointF ballCentre(const QPointF& topLeft)
-{
+QPointF ballCentre(const QPointF &topLeft) {
     return topLeft + QPointF(kRackBallDiameter / 2, kRackBallDiameter / 2);
 }
 
 // The rack's left half: everything below the line on which the ramp balls
 // rest, cut to the ramp band, posts, the block around the notch and the base.
-QPainterPath leftRackHalf()
-{
+QPainterPath leftRackHalf() {
     const QPointF inner = ballCentre(kLeftRampBalls.front());
     const QPointF outer = ballCentre(kLeftRampBalls.back());
     const QLineF centres(outer, inner);
     // The surface touching each ball from below, one radius from the centres.
-    const QPointF normal = QPointF(-centres.unitVector().dy(), centres.unitVector().dx())
-                           * (kRackBallDiameter / 2);
+    const QPointF normal =
+        QPointF(-centres.unitVector().dy(), centres.unitVector().dx()) * (kRackBallDiameter / 2);
     const QLineF surface(outer + normal, inner + normal);
     const qreal middle = kRackSize.width() / 2.0;
     auto surfaceY = [&](qreal x) {
@@ -79,8 +74,8 @@ QPainterPath leftRackHalf()
     const QPointF down(0, kRampThickness);
     const QPainterPath ramp = polygonPath({endTop, middleTop, middleTop + down, endTop + down});
 
-    const QPainterPath underSurface =
-        polygonPath({endTop, middleTop, QPointF(middle, kBaseBottom), QPointF(kRackEndX, kBaseBottom)});
+    const QPainterPath underSurface = polygonPath(
+        {endTop, middleTop, QPointF(middle, kBaseBottom), QPointF(kRackEndX, kBaseBottom)});
     auto column = [&](qreal left, qreal width) {
         return underSurface.intersected(rectPath(QRectF(left, 0, width, kRackSize.height())));
     };
@@ -90,13 +85,12 @@ QPainterPath leftRackHalf()
     half = half.united(rectPath(QRectF(kRackEndX, 0, kPostWidth, kBaseBottom)));
     half = half.united(column(kMiddlePostX, kPostWidth));
     half = half.united(column(middle - kCradleHalfWidth, kCradleHalfWidth + 1));
-    half = half.united(rectPath(QRectF(kRackEndX - 3, kBaseTop, middle - kRackEndX + 4,
-                                       kBaseBottom - kBaseTop)));
+    half = half.united(
+        rectPath(QRectF(kRackEndX - 3, kBaseTop, middle - kRackEndX + 4, kBaseBottom - kBaseTop)));
     return half;
 }
 
-QPainterPath rackShape()
-{
+QPainterPath rackShape() {
     const QPainterPath left = leftRackHalf();
     const QPainterPath right = QTransform(-1, 0, 0, 1, kRackSize.width(), 0).map(left);
     const qreal notchRadius = kRackBallDiameter / 2 + kNotchClearance;
@@ -104,8 +98,7 @@ QPainterPath rackShape()
         ellipsePath(ballCentre(kCentreBall), notchRadius, notchRadius));
 }
 
-void paintRack(QPainter& p)
-{
+void paintRack(QPainter &p) {
     p.setPen(QPen(kRackOutline, 1.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(kRackColour);
     p.drawPath(rackShape().simplified());
@@ -113,21 +106,23 @@ void paintRack(QPainter& p)
 
 } // namespace
 
-void drawBallPictures(const QDir& calculatorDir)
-{
-    struct Ball { const char* name; QColor fill; };
+void drawBallPictures(const QDir &calculatorDir) {
+    struct Ball {
+        const char *name;
+        QColor fill;
+    };
     const std::array<Ball, 3> colouredBalls{Ball{"ball-0.png", palette::ballBlue},
                                             Ball{"ball-1.png", palette::ballRed},
                                             Ball{"ball-2.png", palette::ballYellow}};
-    for (const Ball& ball : colouredBalls) {
+    for (const Ball &ball : colouredBalls) {
         paintPng(calculatorDir, QString::fromLatin1(ball.name), kBallSize, Qt::transparent,
-                 [&](QPainter& p) { paintBall(p, ball.fill, true); });
+                 [&](QPainter &p) { paintBall(p, ball.fill, true); });
     }
-    paintPng(calculatorDir, QStringLiteral("ball-3.png"), kBallSize, Qt::transparent, paintEmptyBall);
+    paintPng(calculatorDir, QStringLiteral("ball-3.png"), kBallSize, Qt::transparent,
+             paintEmptyBall);
 }
 
-void drawBallRack(const QDir& calculatorDir)
-{
+void drawBallRack(const QDir &calculatorDir) {
     paintPng(calculatorDir, QStringLiteral("rack.png"), kRackSize, palette::white, paintRack);
 }
 

@@ -29,7 +29,7 @@ constexpr qreal kNumberPixelSize = 12;
 constexpr qreal kSmallLabelPixelSize = 7;
 constexpr qreal kDotDiameter = 4.2;
 constexpr qreal kBeamWidth = 9;
-constexpr qreal kBeamTail = 4;       // how far the beam reaches behind the pivot
+constexpr qreal kBeamTail = 4; // how far the beam reaches behind the pivot
 constexpr qreal kHoleDiameter = 3.6;
 constexpr int kHoleCount = 5;
 constexpr qreal kFirstHole = 20;
@@ -42,19 +42,16 @@ const QColor kGreenDot{0x2e, 0x9d, 0x3a};
 const QColor kRedDot{0xd6, 0x28, 0x28};
 const QColor kBeamColour{0xd8, 0x25, 0x1d};
 
-qreal positionAngle(int position)
-{
+qreal positionAngle(int position) {
     return position * kDegreesPerPosition;
 }
 
-void drawCentredText(QPainter& p, const QPointF& centre, const QString& text)
-{
+void drawCentredText(QPainter &p, const QPointF &centre, const QString &text) {
     const QRectF box(centre.x() - 20, centre.y() - 20, 40, 40);
     p.drawText(box, Qt::AlignCenter, text);
 }
 
-void drawScale(QPainter& p)
-{
+void drawScale(QPainter &p) {
     p.setPen(QPen(kScaleColour, 1.2, Qt::SolidLine, Qt::FlatCap));
     p.setBrush(Qt::NoBrush);
     const QRectF arcBox(kPivot.x() - kArcRadius, kPivot.y() - kArcRadius, 2 * kArcRadius,
@@ -70,8 +67,7 @@ void drawScale(QPainter& p)
     }
 }
 
-void drawLabels(QPainter& p)
-{
+void drawLabels(QPainter &p) {
     p.setPen(kScaleColour);
     p.setFont(artFont(kNumberPixelSize, true));
     for (int position = 0; position < kPositionCount; position += kPositionsPerNumber) {
@@ -92,8 +88,7 @@ void drawLabels(QPainter& p)
     }
 }
 
-void drawDots(QPainter& p)
-{
+void drawDots(QPainter &p) {
     p.setPen(Qt::NoPen);
     for (int position = 0; position < kPositionCount; ++position) {
         p.setBrush(position >= kFirstRedPosition ? kRedDot : kGreenDot);
@@ -102,8 +97,7 @@ void drawDots(QPainter& p)
     }
 }
 
-void drawBeam(QPainter& p, qreal angle)
-{
+void drawBeam(QPainter &p, qreal angle) {
     p.save();
     p.translate(kPivot);
     p.rotate(-angle);
@@ -125,11 +119,10 @@ void drawBeam(QPainter& p, qreal angle)
 
 } // namespace
 
-void drawBeamDial(const QDir& calculatorDir)
-{
+void drawBeamDial(const QDir &calculatorDir) {
     for (int frame = 0; frame < kPositionCount; ++frame) {
         const QString name = QStringLiteral("beam-%1.png").arg(frame, 2, 10, QLatin1Char('0'));
-        paintPng(calculatorDir, name, kDialSize, palette::white, [&](QPainter& p) {
+        paintPng(calculatorDir, name, kDialSize, palette::white, [&](QPainter &p) {
             drawScale(p);
             drawLabels(p);
             drawDots(p);

@@ -20,8 +20,7 @@ const QColor kBadgeDark{0xe0, 0x5a, 0x16};
 const QColor kGearColour{0x7a, 0x2e, 0x12};
 const QColor kFaceColour{0xff, 0xf4, 0xdc};
 
-QPainterPath gearPath(const QPointF& centre)
-{
+QPainterPath gearPath(const QPointF &centre) {
     // Each tooth takes half of its pitch at the outer radius.
     const qreal pitch = 360.0 / kGearTeeth;
     QPolygonF outline;
@@ -39,8 +38,7 @@ QPainterPath gearPath(const QPointF& centre)
 }
 
 // A small robot head looking out of the gear's hole.
-void drawRobotHead(QPainter& p, const QPointF& centre)
-{
+void drawRobotHead(QPainter &p, const QPointF &centre) {
     const QRectF head(centre.x() - 6, centre.y() - 3, 12, 9);
     p.setPen(QPen(kGearColour, 1.6, Qt::SolidLine, Qt::RoundCap));
     p.drawLine(QPointF(centre.x(), head.top()), QPointF(centre.x(), head.top() - 3.5));
@@ -53,8 +51,7 @@ void drawRobotHead(QPainter& p, const QPointF& centre)
         p.drawEllipse(QPointF(centre.x() + dx, head.top() + 3.5), 1.6, 1.6);
 }
 
-void paintIcon(QPainter& p)
-{
+void paintIcon(QPainter &p) {
     QRadialGradient glow(kIconCentre + QPointF(-6, -8), kBadgeRadius * 1.6);
     glow.setColorAt(0, kBadgeLight);
     glow.setColorAt(1, kBadgeDark);
@@ -76,16 +73,14 @@ const QRectF kLogoSubtitleBox(64, 156, 760, 26);
 constexpr qreal kLogoRuleY = 144;
 constexpr qreal kLogoRuleWidth = 3;
 
-QPainterPath textPath(const QString& text, const QFont& font)
-{
+QPainterPath textPath(const QString &text, const QFont &font) {
     QPainterPath path;
     path.addText(0, 0, font, text);
     return path;
 }
 
 // Scales `path` to fit `box` keeping its proportions and centres it there.
-QPainterPath fittedPath(const QPainterPath& path, const QRectF& box)
-{
+QPainterPath fittedPath(const QPainterPath &path, const QRectF &box) {
     const QRectF bounds = path.boundingRect();
     const qreal scale = qMin(box.width() / bounds.width(), box.height() / bounds.height());
     QTransform transform;
@@ -95,8 +90,7 @@ QPainterPath fittedPath(const QPainterPath& path, const QRectF& box)
     return transform.map(path);
 }
 
-void paintLogo(QPainter& p)
-{
+void paintLogo(QPainter &p) {
     QFont nameFont = artFont(200, true);
     nameFont.setLetterSpacing(QFont::AbsoluteSpacing, 14);
     QFont subtitleFont = artFont(200, true);
@@ -104,7 +98,8 @@ void paintLogo(QPainter& p)
 
     p.setPen(Qt::NoPen);
     p.setBrush(palette::white);
-    const QPainterPath name = fittedPath(textPath(QStringLiteral("VANTREL"), nameFont), kLogoNameBox);
+    const QPainterPath name =
+        fittedPath(textPath(QStringLiteral("VANTREL"), nameFont), kLogoNameBox);
     p.drawPath(name);
     const QRectF nameBounds = name.boundingRect();
     p.drawRect(QRectF(nameBounds.left(), kLogoRuleY - kLogoRuleWidth / 2, nameBounds.width(),
@@ -116,13 +111,11 @@ void paintLogo(QPainter& p)
 
 } // namespace
 
-void drawSeasonIcon(const QDir& calculatorDir)
-{
+void drawSeasonIcon(const QDir &calculatorDir) {
     paintPng(calculatorDir, QStringLiteral("icon.png"), kIconSize, Qt::transparent, paintIcon);
 }
 
-void drawLogo(const QDir& assetsDir)
-{
+void drawLogo(const QDir &assetsDir) {
     paintPng(assetsDir, QStringLiteral("logo.png"), kLogoSize, QColor(Qt::black), paintLogo);
 }
 

@@ -5,11 +5,9 @@
 
 #include <QGuiApplication>
 #include <QTextStream>
-
 #include <exception>
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char *argv[]) {
     // Text is drawn without a display, so default to the offscreen platform.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -23,7 +21,7 @@ int main(int argc, char* argv[])
     }
 
     const QDir assets(args.at(1));
-    for (const char* sub : {"calculator", "timer"}) {
+    for (const char *sub : {"calculator", "timer"}) {
         if (!assets.mkpath(QString::fromLatin1(sub))) {
             err << "cannot create " << assets.filePath(QString::fromLatin1(sub)) << '\n';
             return 1;
@@ -41,7 +39,7 @@ int main(int argc, char* argv[])
         artwork::drawLogo(assets);
         artwork::drawDigits(timer);
         artwork::drawColons(timer);
-    } catch (const std::exception& e) {
+    } catch (const std::exception &e) {
         err << "make_artwork: " << e.what() << '\n';
         return 1;
     }

@@ -19,8 +19,7 @@ const QColor kPink{0xc0, 0x5c, 0xd0};
 const QColor kLightBlue{0x6e, 0x9c, 0xea};
 
 // A toy brick: the body with its studs on top.
-void drawBrick(QPainter& p, const QRectF& body, const QColor& colour, int studs)
-{
+void drawBrick(QPainter &p, const QRectF &body, const QColor &colour, int studs) {
     constexpr qreal kStudWidth = 4.5;
     constexpr qreal kStudHeight = 2.5;
     for (int i = 0; i < studs; ++i) {
@@ -32,35 +31,30 @@ void drawBrick(QPainter& p, const QRectF& body, const QColor& colour, int studs)
 }
 
 // A curve drawn as a thick coloured line with an ink outline.
-void drawTube(QPainter& p, const QPainterPath& centreLine, qreal width, const QColor& colour)
-{
+void drawTube(QPainter &p, const QPainterPath &centreLine, qreal width, const QColor &colour) {
     drawOutlined(p, strokedPath(centreLine, width), colour);
 }
 
-QPainterPath quadCurve(const QPointF& from, const QPointF& control, const QPointF& to)
-{
+QPainterPath quadCurve(const QPointF &from, const QPointF &control, const QPointF &to) {
     QPainterPath path(from);
     path.quadTo(control, to);
     return path;
 }
 
-void paintBrickChair(QPainter& p)
-{
+void paintBrickChair(QPainter &p) {
     drawBrick(p, QRectF(5, 39, 60, 4), palette::grey, 10);
     drawBrick(p, QRectF(47, 27, 9, 12), kBrick, 0);
     drawBrick(p, QRectF(22, 20, 34, 7), kBrick.lighter(110), 3);
     drawBrick(p, QRectF(14, 6, 9, 33), kBrick, 1);
 }
 
-void paintRoundTable(QPainter& p)
-{
+void paintRoundTable(QPainter &p) {
     drawDisc(p, QPointF(31.5, 60), 20, 5, 3, palette::brown, kDarkBrown);
     drawOutlined(p, rectPath(QRectF(27, 20, 9, 40)), palette::brown);
     drawDisc(p, QPointF(31.5, 15), 29, 10, 4, palette::lightGrey, palette::grey);
 }
 
-void paintDogOnCart(QPainter& p)
-{
+void paintDogOnCart(QPainter &p) {
     drawOutlined(p, rectPath(QRectF(8, 46, 64, 12), 3), palette::blue);
     for (const qreal x : {20.0, 60.0})
         drawWheel(p, QPointF(x, 61), 7);
@@ -86,8 +80,7 @@ void paintDogOnCart(QPainter& p)
     p.restore();
 }
 
-QPainterPath bowlingPinPath(const QPointF& base)
-{
+QPainterPath bowlingPinPath(const QPointF &base) {
     const qreal x = base.x();
     const qreal y = base.y();
     QPainterPath pin(QPointF(x - 4, y));
@@ -100,8 +93,7 @@ QPainterPath bowlingPinPath(const QPointF& base)
     return pin;
 }
 
-void drawBowlingPin(QPainter& p, const QPointF& base)
-{
+void drawBowlingPin(QPainter &p, const QPointF &base) {
     const QPainterPath pin = bowlingPinPath(base);
     drawOutlined(p, pin, palette::white);
     p.save();
@@ -112,18 +104,16 @@ void drawBowlingPin(QPainter& p, const QPointF& base)
     p.restore();
 }
 
-void paintBowling(QPainter& p)
-{
+void paintBowling(QPainter &p) {
     // Back row first so nearer pins overlap the ones behind.
     const std::array<QPointF, 6> pins{QPointF(36, 36), QPointF(50, 36), QPointF(64, 36),
                                       QPointF(43, 47), QPointF(57, 47), QPointF(50, 58)};
-    for (const QPointF& pin : pins)
+    for (const QPointF &pin : pins)
         drawBowlingPin(p, pin);
     drawBall(p, QPointF(18, 60), 11, palette::ballYellow, kInkWidth);
 }
 
-void paintCrankMachine(QPainter& p)
-{
+void paintCrankMachine(QPainter &p) {
     for (const qreal x : {14.0, 54.0})
         drawOutlined(p, rectPath(QRectF(x, 80, 10, 5)), palette::slate);
     drawOutlined(p, rectPath(QRectF(10, 48, 58, 34), 3), palette::grey);
@@ -143,17 +133,17 @@ void paintCrankMachine(QPainter& p)
     drawOutlined(p, ellipsePath(knob, 4, 4), palette::red);
 }
 
-void paintTrackModel(QPainter& p)
-{
+void paintTrackModel(QPainter &p) {
     for (qreal x = 8; x < 112; x += 12)
         drawOutlined(p, rectPath(QRectF(x, 73, 7, 5)), palette::brown);
     drawOutlined(p, rectPath(QRectF(3, 68, 113, 5), 1), palette::darkGrey);
 
     // Three plates standing upright at the end of the track, seen at an angle.
     for (const qreal x : {77.0, 89.0, 101.0}) {
-        drawOutlined(p, polygonPath({QPointF(x, 68), QPointF(x, 33), QPointF(x + 10, 26),
-                                     QPointF(x + 10, 61)}),
-                     palette::slate);
+        drawOutlined(
+            p,
+            polygonPath({QPointF(x, 68), QPointF(x, 33), QPointF(x + 10, 26), QPointF(x + 10, 61)}),
+            palette::slate);
     }
 
     drawOutlined(p, rectPath(QRectF(19, 33, 18, 12), 2), palette::lightGrey);
@@ -163,20 +153,23 @@ void paintTrackModel(QPainter& p)
         drawWheel(p, QPointF(x, 62), 6);
 }
 
-void paintStove(QPainter& p)
-{
+void paintStove(QPainter &p) {
     for (const qreal x : {10.0, 54.0})
         drawOutlined(p, rectPath(QRectF(x, 75, 6, 3)), palette::slate);
     drawOutlined(p, rectPath(QRectF(8, 22, 54, 54)), palette::lightGrey);
     drawOutlined(p, polygonPath({QPointF(14, 8), QPointF(56, 8), QPointF(62, 22), QPointF(8, 22)}),
                  palette::grey);
 
-    struct Burner { QPointF centre; qreal rx; qreal ry; bool on; };
-    const std::array<Burner, 4> burners{Burner{{25, 11.5}, 6, 2.3, false},
-                                        Burner{{45, 11.5}, 6, 2.3, true},
-                                        Burner{{22, 17.5}, 7.5, 3, true},
-                                        Burner{{48, 17.5}, 7.5, 3, false}};
-    for (const Burner& burner : burners) {
+    struct Burner {
+        QPointF centre;
+        qreal rx;
+        qreal ry;
+        bool on;
+    };
+    const std::array<Burner, 4> burners{
+        Burner{{25, 11.5}, 6, 2.3, false}, Burner{{45, 11.5}, 6, 2.3, true},
+        Burner{{22, 17.5}, 7.5, 3, true}, Burner{{48, 17.5}, 7.5, 3, false}};
+    for (const Burner &burner : burners) {
         drawOutlined(p, ellipsePath(burner.centre, burner.rx, burner.ry), palette::slate, 1.0);
         if (burner.on) {
             p.setPen(QPen(palette::red, 1.2));
@@ -193,8 +186,7 @@ void paintStove(QPainter& p)
     drawOutlined(p, rectPath(QRectF(20, 37.5, 30, 3), 1.5), palette::darkGrey, 1.0);
 }
 
-void paintFlagAndPanel(QPainter& p)
-{
+void paintFlagAndPanel(QPainter &p) {
     drawOutlined(p, rectPath(QRectF(6, 50, 20, 5), 1), palette::slate);
     drawOutlined(p, rectPath(QRectF(14, 4, 3.5, 47)), palette::darkGrey);
     QPainterPath flag(QPointF(17.5, 6));
@@ -210,8 +202,7 @@ void paintFlagAndPanel(QPainter& p)
     drawOutlined(p, rectPath(QRectF(42.5, 16.5, 29, 23), 1), kLightBlue, 1.0);
 }
 
-void drawJug(QPainter& p, qreal left, const QColor& colour)
-{
+void drawJug(QPainter &p, qreal left, const QColor &colour) {
     drawTube(p, quadCurve(QPointF(left + 9, 15), QPointF(left + 19, 15), QPointF(left + 14, 31)), 3,
              colour);
     drawOutlined(p, rectPath(QRectF(left + 4, 12, 7, 12)), colour);
@@ -222,8 +213,7 @@ void drawJug(QPainter& p, qreal left, const QColor& colour)
     p.drawRoundedRect(QRectF(left + 3, 26, 3, 28), 1.5, 1.5);
 }
 
-void paintBottles(QPainter& p)
-{
+void paintBottles(QPainter &p) {
     constexpr qreal kFirstLeft = 5;
     constexpr qreal kSpacing = 21;
     const std::array<QColor, 4> colours{palette::orange, palette::orange, palette::orange,
@@ -232,21 +222,20 @@ void paintBottles(QPainter& p)
         drawJug(p, kFirstLeft + i * kSpacing, colours.at(i));
 }
 
-void paintPlatforms(QPainter& p)
-{
+void paintPlatforms(QPainter &p) {
     constexpr qreal kTop = 28;
     constexpr qreal kWidth = 29;
     constexpr qreal kThickness = 7;
     const QPointF depth(6, -10);
     for (const qreal x : {4.0, 42.0, 80.0}) {
         for (const qreal legX : {x + 3, x + kWidth - 7})
-            drawOutlined(p, rectPath(QRectF(legX, kTop + kThickness, 4, 16)), palette::slate.darker(120));
+            drawOutlined(p, rectPath(QRectF(legX, kTop + kThickness, 4, 16)),
+                         palette::slate.darker(120));
         drawPrism(p, QRectF(x, kTop, kWidth, kThickness), depth, palette::slate);
     }
 }
 
-void paintTiles(QPainter& p)
-{
+void paintTiles(QPainter &p) {
     constexpr int kColumns = 4;
     constexpr int kRows = 2;
     constexpr qreal kTile = 20;
@@ -256,8 +245,8 @@ void paintTiles(QPainter& p)
     for (int row = 0; row < kRows; ++row) {
         for (int column = 0; column < kColumns; ++column) {
             const QColor colour = (row + column) % 2 ? palette::orange : palette::blue;
-            const QPointF topLeft = origin + QPointF(column * (kTile + kGap),
-                                                     row * (kTile + kThickness + kGap));
+            const QPointF topLeft =
+                origin + QPointF(column * (kTile + kGap), row * (kTile + kThickness + kGap));
             // The top face is drawn from the front edge, shifted back by a tile.
             const QRectF front(topLeft + QPointF(0, kTile), QSizeF(kTile, kThickness));
             drawPrism(p, front, QPointF(0, -kTile), colour.darker(125));
@@ -267,8 +256,7 @@ void paintTiles(QPainter& p)
     }
 }
 
-void drawFlower(QPainter& p, const QPointF& centre, const QColor& petals)
-{
+void drawFlower(QPainter &p, const QPointF &centre, const QColor &petals) {
     constexpr int kPetals = 5;
     constexpr qreal kPetalDistance = 4.2;
     for (int i = 0; i < kPetals; ++i) {
@@ -282,33 +270,37 @@ void drawFlower(QPainter& p, const QPointF& centre, const QColor& petals)
     drawOutlined(p, ellipsePath(centre, 2.6, 2.6), palette::yellow, 1.0);
 }
 
-void paintFlowers(QPainter& p)
-{
-    struct Flower { QPointF head; QPointF bend; QColor colour; };
+void paintFlowers(QPainter &p) {
+    struct Flower {
+        QPointF head;
+        QPointF bend;
+        QColor colour;
+    };
     const std::array<Flower, 3> flowers{Flower{{14, 24}, {19, 36}, palette::red},
                                         Flower{{27, 12}, {25, 30}, palette::yellow},
                                         Flower{{41, 25}, {35, 36}, kPink}};
-    for (const Flower& flower : flowers) {
+    for (const Flower &flower : flowers) {
         const QPointF root(27 + (flower.head.x() - 27) / 3, 48);
         drawTube(p, quadCurve(root, flower.bend, flower.head), 2, kLeafGreen);
     }
-    for (const auto& [centre, angle] : {std::pair{QPointF(20, 40), -35.0}, std::pair{QPointF(33, 38), 35.0}}) {
+    for (const auto &[centre, angle] :
+         {std::pair{QPointF(20, 40), -35.0}, std::pair{QPointF(33, 38), 35.0}}) {
         p.save();
         p.translate(centre);
         p.rotate(angle);
         drawOutlined(p, ellipsePath(QPointF(0, 0), 5, 2.3), kLeafGreen, 1.0);
         p.restore();
     }
-    for (const Flower& flower : flowers)
+    for (const Flower &flower : flowers)
         drawFlower(p, flower.head, flower.colour);
 
-    drawOutlined(p, polygonPath({QPointF(9, 51), QPointF(45, 51), QPointF(41, 67), QPointF(13, 67)}),
+    drawOutlined(p,
+                 polygonPath({QPointF(9, 51), QPointF(45, 51), QPointF(41, 67), QPointF(13, 67)}),
                  palette::brown);
     drawOutlined(p, rectPath(QRectF(6, 46, 42, 6), 1), kDarkBrown);
 }
 
-void paintPointer(QPainter& p)
-{
+void paintPointer(QPainter &p) {
     const QPointF pivot(33.5, 60);
     constexpr qreal kFanRadius = 50;
     constexpr qreal kFanFrom = 55;
@@ -316,29 +308,31 @@ void paintPointer(QPainter& p)
     constexpr qreal kPointerAngle = 72;
 
     QPainterPath fan(pivot);
-    fan.arcTo(QRectF(pivot.x() - kFanRadius, pivot.y() - kFanRadius, 2 * kFanRadius, 2 * kFanRadius),
-              kFanFrom, kFanTo - kFanFrom);
+    fan.arcTo(
+        QRectF(pivot.x() - kFanRadius, pivot.y() - kFanRadius, 2 * kFanRadius, 2 * kFanRadius),
+        kFanFrom, kFanTo - kFanFrom);
     fan.closeSubpath();
     drawOutlined(p, fan, palette::lightGrey);
     p.setPen(QPen(palette::ink, 1.2));
     for (qreal angle = kFanFrom + 7; angle < kFanTo; angle += 14)
         p.drawLine(polarPoint(pivot, kFanRadius - 7, angle), polarPoint(pivot, kFanRadius, angle));
 
-    drawOutlined(p, polygonPath({QPointF(6, 77), QPointF(61, 77), QPointF(55, 60), QPointF(12, 60)}),
+    drawOutlined(p,
+                 polygonPath({QPointF(6, 77), QPointF(61, 77), QPointF(55, 60), QPointF(12, 60)}),
                  palette::slate);
 
     p.save();
     p.translate(pivot);
     p.rotate(-kPointerAngle);
-    drawOutlined(p, polygonPath({QPointF(-6, -2.5), QPointF(34, -2.5), QPointF(34, -6), QPointF(45, 0),
-                                 QPointF(34, 6), QPointF(34, 2.5), QPointF(-6, 2.5)}),
+    drawOutlined(p,
+                 polygonPath({QPointF(-6, -2.5), QPointF(34, -2.5), QPointF(34, -6), QPointF(45, 0),
+                              QPointF(34, 6), QPointF(34, 2.5), QPointF(-6, 2.5)}),
                  palette::red);
     p.restore();
     drawOutlined(p, ellipsePath(pivot, 4, 4), palette::slate);
 }
 
-void paintLoopStand(QPainter& p)
-{
+void paintLoopStand(QPainter &p) {
     const QPointF loopCentre(23.5, 21);
     constexpr qreal kLoopRadius = 15;
     QPainterPath ring;
@@ -348,8 +342,7 @@ void paintLoopStand(QPainter& p)
     drawOutlined(p, rectPath(QRectF(5, 68, 37, 8), 2), palette::yellow);
 }
 
-void paintBallFrame(QPainter& p)
-{
+void paintBallFrame(QPainter &p) {
     constexpr qreal kBallRadius = 12;
     for (const qreal x : {7.0, 68.0})
         drawOutlined(p, rectPath(QRectF(x, 8, 6, 72)), palette::darkGrey);
@@ -360,11 +353,10 @@ void paintBallFrame(QPainter& p)
     drawBall(p, QPointF(40.5, 43), kBallRadius, palette::ballRed, kInkWidth);
 }
 
-struct MissionPicture
-{
+struct MissionPicture {
     int mission;
     QSize size;
-    void (*paint)(QPainter&);
+    void (*paint)(QPainter &);
 };
 
 const std::array<MissionPicture, 15> kMissionPictures{{
@@ -387,9 +379,8 @@ const std::array<MissionPicture, 15> kMissionPictures{{
 
 } // namespace
 
-void drawMissionPictures(const QDir& calculatorDir)
-{
-    for (const MissionPicture& picture : kMissionPictures) {
+void drawMissionPictures(const QDir &calculatorDir) {
+    for (const MissionPicture &picture : kMissionPictures) {
         paintPng(calculatorDir, QStringLiteral("mission-%1.png").arg(picture.mission), picture.size,
                  palette::white, picture.paint);
     }

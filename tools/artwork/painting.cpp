@@ -2,23 +2,21 @@
 
 #include <QImage>
 #include <QPainterPathStroker>
-
 #include <cmath>
 #include <numbers>
 #include <stdexcept>
 
 namespace artwork {
 
-void paintPng(const QDir& dir, const QString& fileName, QSize size,
-              const QColor& background, const PaintFunction& paint)
-{
+void paintPng(const QDir &dir, const QString &fileName, QSize size, const QColor &background,
+              const PaintFunction &paint) {
     const bool translucent = background.alpha() < 255;
     QImage image(size, translucent ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     image.fill(background);
     {
         QPainter p(&image);
-        p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing
-                         | QPainter::SmoothPixmapTransform);
+        p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
+                         QPainter::SmoothPixmapTransform);
         paint(p);
     }
     if (translucent)
@@ -28,8 +26,7 @@ void paintPng(const QDir& dir, const QString& fileName, QSize size,
         throw std::runtime_error("cannot write " + path.toStdString());
 }
 
-QPainterPath rectPath(const QRectF& rect, qreal cornerRadius)
-{
+QPainterPath rectPath(const QRectF &rect, qreal cornerRadius) {
     QPainterPath path;
     if (cornerRadius > 0)
         path.addRoundedRect(rect, cornerRadius, cornerRadius);
@@ -38,23 +35,20 @@ QPainterPath rectPath(const QRectF& rect, qreal cornerRadius)
     return path;
 }
 
-QPainterPath ellipsePath(const QPointF& centre, qreal rx, qreal ry)
-{
+QPainterPath ellipsePath(const QPointF &centre, qreal rx, qreal ry) {
     QPainterPath path;
     path.addEllipse(centre, rx, ry);
     return path;
 }
 
-QPainterPath polygonPath(std::initializer_list<QPointF> points)
-{
+QPainterPath polygonPath(std::initializer_list<QPointF> points) {
     QPainterPath path;
     path.addPolygon(QPolygonF(QList<QPointF>(points)));
     path.closeSubpath();
     return path;
 }
 
-QPainterPath strokedPath(const QPainterPath& centreLine, qreal width)
-{
+QPainterPath strokedPath(const QPainterPath &centreLine, qreal width) {
     QPainterPathStroker stroker;
     stroker.setWidth(width);
     stroker.setCapStyle(Qt::RoundCap);
@@ -62,15 +56,13 @@ QPainterPath strokedPath(const QPainterPath& centreLine, qreal width)
     return stroker.createStroke(centreLine).simplified();
 }
 
-QPainterPath thickLine(const QPointF& from, const QPointF& to, qreal width)
-{
+QPainterPath thickLine(const QPointF &from, const QPointF &to, qreal width) {
     QPainterPath line(from);
     line.lineTo(to);
     return strokedPath(line, width);
 }
 
-void drawOutlined(QPainter& p, const QPainterPath& shape, const QColor& fill, qreal inkWidth)
-{
+void drawOutlined(QPainter &p, const QPainterPath &shape, const QColor &fill, qreal inkWidth) {
     p.save();
     p.setPen(QPen(palette::ink, inkWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(fill);
@@ -78,42 +70,40 @@ void drawOutlined(QPainter& p, const QPainterPath& shape, const QColor& fill, qr
     p.restore();
 }
 
-void drawPrism(QPainter& p, const QRectF& front, const QPointF& depth, const QColor& colour)
-{
+void drawPrism(QPainter &p, const QRectF &front, const QPointF &depth, const QColor &colour) {
     if (depth.y() != 0) {
-        drawOutlined(p, polygonPath({front.topLeft(), front.topRight(), front.topRight() + depth,
-                                     front.topLeft() + depth}),
+        drawOutlined(p,
+                     polygonPath({front.topLeft(), front.topRight(), front.topRight() + depth,
+                                  front.topLeft() + depth}),
                      colour.lighter(125));
     }
     if (depth.x() != 0) {
-        drawOutlined(p, polygonPath({front.topRight(), front.topRight() + depth,
-                                     front.bottomRight() + depth, front.bottomRight()}),
+        drawOutlined(p,
+                     polygonPath({front.topRight(), front.topRight() + depth,
+                                  front.bottomRight() + depth, front.bottomRight()}),
                      colour.darker(130));
     }
     drawOutlined(p, rectPath(front), colour);
 }
 
-void drawDisc(QPainter& p, const QPointF& topCentre, qreal rx, qreal ry, qreal thickness,
-              const QColor& top, const QColor& side)
-{
+void drawDisc(QPainter &p, const QPointF &topCentre, qreal rx, qreal ry, qreal thickness,
+              const QColor &top, const QColor &side) {
     const QPointF down(0, thickness);
-    const QPainterPath band = ellipsePath(topCentre + down, rx, ry)
-                                  .united(rectPath(QRectF(topCentre.x() - rx, topCentre.y(),
-                                                          2 * rx, thickness)));
+    const QPainterPath band =
+        ellipsePath(topCentre + down, rx, ry)
+            .united(rectPath(QRectF(topCentre.x() - rx, topCentre.y(), 2 * rx, thickness)));
     drawOutlined(p, band, side);
     drawOutlined(p, ellipsePath(topCentre, rx, ry), top);
 }
 
-void drawWheel(QPainter& p, const QPointF& centre, qreal radius)
-{
+void drawWheel(QPainter &p, const QPointF &centre, qreal radius) {
     constexpr qreal kHubShare = 0.45;
     drawOutlined(p, ellipsePath(centre, radius, radius), palette::slate);
     drawOutlined(p, ellipsePath(centre, radius * kHubShare, radius * kHubShare), palette::grey);
 }
 
-void drawBall(QPainter& p, const QPointF& centre, qreal radius, const QColor& fill,
-              qreal rimWidth, bool highlight)
-{
+void drawBall(QPainter &p, const QPointF &centre, qreal radius, const QColor &fill, qreal rimWidth,
+              bool highlight) {
     p.save();
     p.setPen(Qt::NoPen);
     p.setBrush(palette::ink);
@@ -122,7 +112,7 @@ void drawBall(QPainter& p, const QPointF& centre, qreal radius, const QColor& fi
     p.setBrush(fill);
     p.drawEllipse(centre, inner, inner);
     if (highlight) {
-        constexpr qreal kOffset = 0.45;     // of the inner radius, up and to the left
+        constexpr qreal kOffset = 0.45; // of the inner radius, up and to the left
         constexpr qreal kLength = 0.22;
         constexpr qreal kWidth = 0.13;
         p.translate(centre + QPointF(-kOffset * inner, -kOffset * inner));
@@ -133,8 +123,7 @@ void drawBall(QPainter& p, const QPointF& centre, qreal radius, const QColor& fi
     p.restore();
 }
 
-QFont artFont(qreal pixelSize, bool bold)
-{
+QFont artFont(qreal pixelSize, bool bold) {
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(qRound(pixelSize));
     font.setBold(bold);
@@ -142,8 +131,7 @@ QFont artFont(qreal pixelSize, bool bold)
     return font;
 }
 
-QPointF polarPoint(const QPointF& origin, qreal radius, qreal degrees)
-{
+QPointF polarPoint(const QPointF &origin, qreal radius, qreal degrees) {
     const qreal rad = degrees * std::numbers::pi / 180.0;
     return origin + QPointF(radius * std::cos(rad), -radius * std::sin(rad));
 }

@@ -9,7 +9,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRectF>
-
 #include <functional>
 #include <initializer_list>
 
@@ -38,46 +37,46 @@ inline const QColor slate{0x3a, 0x3f, 0x46};
 // Outline width of the clip-art drawings, in pixels.
 inline constexpr qreal kInkWidth = 1.4;
 
-using PaintFunction = std::function<void(QPainter&)>;
+using PaintFunction = std::function<void(QPainter &)>;
 
 // Creates a picture of the given size filled with `background`, lets `paint`
 // draw on it with antialiasing and writes it to dir/fileName as PNG. A
 // translucent background gives a picture with an alpha channel.
-void paintPng(const QDir& dir, const QString& fileName, QSize size,
-              const QColor& background, const PaintFunction& paint);
+void paintPng(const QDir &dir, const QString &fileName, QSize size, const QColor &background,
+              const PaintFunction &paint);
 
-QPainterPath rectPath(const QRectF& rect, qreal cornerRadius = 0);
-QPainterPath ellipsePath(const QPointF& centre, qreal rx, qreal ry);
+QPainterPath rectPath(const QRectF &rect, qreal cornerRadius = 0);
+QPainterPath ellipsePath(const QPointF &centre, qreal rx, qreal ry);
 QPainterPath polygonPath(std::initializer_list<QPointF> points);
 // The outline of a line of the given width with round ends.
-QPainterPath strokedPath(const QPainterPath& centreLine, qreal width);
-QPainterPath thickLine(const QPointF& from, const QPointF& to, qreal width);
+QPainterPath strokedPath(const QPainterPath &centreLine, qreal width);
+QPainterPath thickLine(const QPointF &from, const QPointF &to, qreal width);
 
 // Fills the shape and draws its ink outline.
-void drawOutlined(QPainter& p, const QPainterPath& shape, const QColor& fill,
+void drawOutlined(QPainter &p, const QPainterPath &shape, const QColor &fill,
                   qreal inkWidth = kInkWidth);
 
 // A box seen slightly from above: the front face, plus top and side faces
 // shifted by `depth` (x to the right, negative y upwards). A zero component
 // leaves that face out.
-void drawPrism(QPainter& p, const QRectF& front, const QPointF& depth, const QColor& colour);
+void drawPrism(QPainter &p, const QRectF &front, const QPointF &depth, const QColor &colour);
 
 // A flat cylinder seen from above: an elliptic top face over a band of the
 // given thickness.
-void drawDisc(QPainter& p, const QPointF& topCentre, qreal rx, qreal ry, qreal thickness,
-              const QColor& top, const QColor& side);
+void drawDisc(QPainter &p, const QPointF &topCentre, qreal rx, qreal ry, qreal thickness,
+              const QColor &top, const QColor &side);
 
-void drawWheel(QPainter& p, const QPointF& centre, qreal radius);
+void drawWheel(QPainter &p, const QPointF &centre, qreal radius);
 
 // A round ball: a dark rim of `rimWidth` around a flat fill, with an optional
 // small highlight in the upper left.
-void drawBall(QPainter& p, const QPointF& centre, qreal radius, const QColor& fill,
-              qreal rimWidth, bool highlight = true);
+void drawBall(QPainter &p, const QPointF &centre, qreal radius, const QColor &fill, qreal rimWidth,
+              bool highlight = true);
 
 QFont artFont(qreal pixelSize, bool bold);
 
 // The point `radius` away from `origin` at `degrees` counter-clockwise from
 // the right-pointing horizontal (screen y grows downwards).
-QPointF polarPoint(const QPointF& origin, qreal radius, qreal degrees);
+QPointF polarPoint(const QPointF &origin, qreal radius, qreal degrees);
 
 } // namespace artwork
