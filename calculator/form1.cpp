@@ -32,26 +32,6 @@ constexpr twips::Rect ClientArea{0, 0, 11895, 8190};
 enum BallColour { Blue = 0, Red = 1, Yellow = 2, Empty = 3 };
 const char *const BallColourNames[] = {"blue", "red", "yellow", "empty"};
 
-template <typename Control>
-Control *place(Control *control, const QString &name, const twips::Rect &r) {
-    control->setObjectName(name);
-    control->setGeometry(twips::toPixels(r));
-    return control;
-}
-
-QString arrayName(const char *array, int index) {
-    return QStringLiteral("%1(%2)").arg(QLatin1String(array)).arg(index);
-}
-
-PictureBox *picture(QWidget *parent, const QString &name, const twips::Rect &r, PictureBox::Fit fit,
-                    const QString &resource, const QString &description) {
-    auto *box = place(new PictureBox(fit, parent), name, r);
-    if (!resource.isEmpty())
-        box->setPicture(QPixmap(resource));
-    box->setAccessibleName(description);
-    return box;
-}
-
 Label *label(QWidget *parent, const QString &name, const twips::Rect &r, const QString &caption,
              const QFont &font, Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop) {
     auto *control = place(new Label(caption, parent), name, r);
@@ -119,9 +99,9 @@ void Form1::createControls() {
     };
     for (const Mission &m : missions)
         Image1[m.index] =
-            picture(this, arrayName("Image1", m.index), m.place, Fit::NaturalSize,
-                    QStringLiteral(":/calculator/mission-%1.png").arg(m.index),
-                    QStringLiteral("Mission picture: %1").arg(QLatin1String(m.shows)));
+            pictureBox(this, arrayName("Image1", m.index), m.place, Fit::NaturalSize,
+                       QStringLiteral(":/calculator/mission-%1.png").arg(m.index),
+                       QStringLiteral("Mission picture: %1").arg(QLatin1String(m.shows)));
 
     const QFont countFont = fonts::song(10.5);
     Label3[0] =
@@ -161,36 +141,37 @@ void Form1::createControls() {
     for (int i = 0; i < 14; ++i)
         place(new OutlineShape(this), QStringLiteral("Shape%1").arg(i + 1), cells[i]);
 
-    Image2 = picture(this, "Image2", {1560, 4320, 4050, 2145}, Fit::NaturalSize,
-                     QStringLiteral(":/calculator/beam-00.png"), QStringLiteral("Beam position 0"));
-    Image3 = picture(this, "Image3", {7470, 5640, 4050, 1065}, Fit::NaturalSize,
-                     QStringLiteral(":/calculator/rack.png"), QStringLiteral("Ball rack"));
+    Image2 =
+        pictureBox(this, "Image2", {1560, 4320, 4050, 2145}, Fit::NaturalSize,
+                   QStringLiteral(":/calculator/beam-00.png"), QStringLiteral("Beam position 0"));
+    Image3 = pictureBox(this, "Image3", {7470, 5640, 4050, 1065}, Fit::NaturalSize,
+                        QStringLiteral(":/calculator/rack.png"), QStringLiteral("Ball rack"));
     const QPoint balls[] = {{9240, 6120}, {8760, 5750},  {8280, 5550}, {7800, 5350},
                             {9720, 5750}, {10200, 5550}, {10680, 5350}};
     const QPixmap designEmptyBall(QStringLiteral(":/calculator/ball-3.png"));
     for (int i = 0; i < 7; ++i) {
-        Image5[i] = picture(this, arrayName("Image5", i), {balls[i].x(), balls[i].y(), 495, 495},
-                            Fit::Stretch, QString(), QString());
+        Image5[i] = pictureBox(this, arrayName("Image5", i), {balls[i].x(), balls[i].y(), 495, 495},
+                               Fit::Stretch, QString(), QString());
         // A copy of the empty ball, not the store's own picture, until the reset runs.
         Image5[i]->setPicture(designEmptyBall.copy());
         Image5[i]->setCursor(Qt::PointingHandCursor);
     }
-    Image7 = picture(this, "Image7", {8040, 7320, 3615, 735}, Fit::Stretch,
-                     QStringLiteral(":/logo.png"), QStringLiteral("Maker's logo"));
+    Image7 = pictureBox(this, "Image7", {8040, 7320, 3615, 735}, Fit::Stretch,
+                        QStringLiteral(":/logo.png"), QStringLiteral("Maker's logo"));
 
     // The picture stores: hidden boxes whose pictures the visible ones share.
     for (int f = 0; f < beam::Positions; ++f) {
         Image4[f] =
-            picture(this, arrayName("Image4", f), {0, 0, 375, 375}, Fit::Stretch,
-                    QStringLiteral(":/calculator/beam-%1.png").arg(f, 2, 10, QLatin1Char('0')),
-                    QStringLiteral("Beam position %1").arg(f));
+            pictureBox(this, arrayName("Image4", f), {0, 0, 375, 375}, Fit::Stretch,
+                       QStringLiteral(":/calculator/beam-%1.png").arg(f, 2, 10, QLatin1Char('0')),
+                       QStringLiteral("Beam position %1").arg(f));
         Image4[f]->hide();
     }
     for (int c = 0; c < 4; ++c) {
         Image6[c] =
-            picture(this, arrayName("Image6", c), {0, 0, 255, 255}, Fit::Stretch,
-                    QStringLiteral(":/calculator/ball-%1.png").arg(c),
-                    QStringLiteral("Ball picture: %1").arg(QLatin1String(BallColourNames[c])));
+            pictureBox(this, arrayName("Image6", c), {0, 0, 255, 255}, Fit::Stretch,
+                       QStringLiteral(":/calculator/ball-%1.png").arg(c),
+                       QStringLiteral("Ball picture: %1").arg(QLatin1String(BallColourNames[c])));
         Image6[c]->hide();
     }
 
@@ -328,16 +309,7 @@ void Form1::ResetScoreSheet() {
     Check4->setChecked(false);
     Check5->setChecked(false);
     Combo5->setEditText(QString::number(0));
-    centreBallColour = Yellow;
-    showBall(0, Yellow);
-    for (int i = 0; i < 3; ++i) {
-        const bool blueLeft = leftSideIsBlue();
-        showBall(1 + i, blueLeft ? Blue : Red);
-        showBall(4 + i, blueLeft ? Red : Blue);
-    }
-    leftBallCount = 3;
-    rightBallCount = 3;
-    describeBalls();
+    refillRack();
 }
 
 // ---- the scoring rules and the reveal
@@ -464,6 +436,11 @@ void Form1::Command6_Click() {
         colours::setBackground(Label2, colours::LightRed);
         colours::setBackground(Label1, colours::LightBlue);
     }
+    refillRack();
+}
+
+// Yellow centre ball and both racks full in their sides' colours; the sides stay as they are.
+void Form1::refillRack() {
     centreBallColour = Yellow;
     showBall(0, Yellow);
     for (int i = 0; i < 3; ++i) {

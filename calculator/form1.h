@@ -47,6 +47,7 @@ private:
     void showFrame(int frame);
     void showBall(int ball, int colour);
     void redrawRack(int firstBall, int count, const Label *sideLabel);
+    void refillRack();
     void describeBalls();
     bool leftSideIsBlue() const;
 

@@ -201,3 +201,18 @@ void OptionButton::paintEvent(QPaintEvent *) {
 bool OptionButton::hitButton(const QPoint &pos) const {
     return rect().contains(pos);
 }
+
+// ---- building from the layout
+
+QString arrayName(const char *array, int index) {
+    return QStringLiteral("%1(%2)").arg(QLatin1String(array)).arg(index);
+}
+
+PictureBox *pictureBox(QWidget *parent, const QString &name, const twips::Rect &r,
+                       PictureBox::Fit fit, const QString &resource, const QString &description) {
+    auto *box = place(new PictureBox(fit, parent), name, r);
+    if (!resource.isEmpty())
+        box->setPicture(QPixmap(resource));
+    box->setAccessibleName(description);
+    return box;
+}

@@ -3,6 +3,8 @@
 // captions wrap inside their rectangle.
 #pragma once
 
+#include "core/twips.h"
+
 #include <QCheckBox>
 #include <QLabel>
 #include <QPixmap>
@@ -106,3 +108,19 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     bool hitButton(const QPoint &pos) const override;
 };
+
+// Building a window from its layout table: each control gets its name (array elements as
+// "Image5(3)") and its place, given in twips.
+template <typename Control>
+Control *place(Control *control, const QString &name, const twips::Rect &r) {
+    control->setObjectName(name);
+    control->setGeometry(twips::toPixels(r));
+    return control;
+}
+
+QString arrayName(const char *array, int index);
+
+// A picture box showing an embedded picture (none for an empty resource name), with the name
+// a screen reader reads for it.
+PictureBox *pictureBox(QWidget *parent, const QString &name, const twips::Rect &r,
+                       PictureBox::Fit fit, const QString &resource, const QString &description);

@@ -18,25 +18,6 @@ constexpr twips::Rect ClientArea{0, 0, 11895, 8190};
 enum ColourSet { Red = 0, Orange = 1, Green = 2 };
 const char *const ColourNames[] = {"red", "orange", "green"};
 
-template <typename Control>
-Control *place(Control *control, const QString &name, const twips::Rect &r) {
-    control->setObjectName(name);
-    control->setGeometry(twips::toPixels(r));
-    return control;
-}
-
-QString arrayName(const char *array, int index) {
-    return QStringLiteral("%1(%2)").arg(QLatin1String(array)).arg(index);
-}
-
-PictureBox *pictureBox(QWidget *parent, const QString &name, const twips::Rect &r,
-                       PictureBox::Fit fit, const QString &resource, const QString &description) {
-    auto *box = place(new PictureBox(fit, parent), name, r);
-    box->setPicture(QPixmap(resource));
-    box->setAccessibleName(description);
-    return box;
-}
-
 QString digitResource(int storeIndex) {
     return QStringLiteral(":/timer/digit-%1.png").arg(storeIndex, 2, 10, QLatin1Char('0'));
 }
