@@ -148,7 +148,7 @@ void Form1::createControls() {
                         QStringLiteral(":/calculator/rack.png"), QStringLiteral("Ball rack"));
     const QPoint balls[] = {{9240, 6120}, {8760, 5750},  {8280, 5550}, {7800, 5350},
                             {9720, 5750}, {10200, 5550}, {10680, 5350}};
-    const QPixmap designEmptyBall(QStringLiteral(":/calculator/ball-3.png"));
+    const QPixmap designEmptyBall = loadPicture(QStringLiteral(":/calculator/ball-3.png"));
     for (int i = 0; i < 7; ++i) {
         Image5[i] = pictureBox(this, arrayName("Image5", i), {balls[i].x(), balls[i].y(), 495, 495},
                                Fit::Stretch, QString(), QString());

@@ -3,6 +3,7 @@
 
 #include "core/twips.h"
 
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionButton>
@@ -204,6 +205,21 @@ bool OptionButton::hitButton(const QPoint &pos) const {
 
 // ---- building from the layout
 
+QPixmap loadPicture(const QString &resource) {
+    // On a screen of more than one device pixel per logical pixel, the picture drawn at twice
+    // the size keeps edges sharp; it covers the same logical size.
+    if (qApp->devicePixelRatio() > 1.0) {
+        QString doubled = resource;
+        doubled.insert(resource.lastIndexOf(QLatin1Char('.')), QStringLiteral("@2x"));
+        QPixmap sharp(doubled);
+        if (!sharp.isNull()) {
+            sharp.setDevicePixelRatio(2.0);
+            return sharp;
+        }
+    }
+    return QPixmap(resource);
+}
+
 QString arrayName(const char *array, int index) {
     return QStringLiteral("%1(%2)").arg(QLatin1String(array)).arg(index);
 }
@@ -212,7 +228,7 @@ PictureBox *pictureBox(QWidget *parent, const QString &name, const twips::Rect &
                        PictureBox::Fit fit, const QString &resource, const QString &description) {
     auto *box = place(new PictureBox(fit, parent), name, r);
     if (!resource.isEmpty())
-        box->setPicture(QPixmap(resource));
+        box->setPicture(loadPicture(resource));
     box->setAccessibleName(description);
     return box;
 }

@@ -120,6 +120,9 @@ Control *place(Control *control, const QString &name, const twips::Rect &r) {
 
 QString arrayName(const char *array, int index);
 
+// An embedded picture, in the density of the screen where one is drawn for it.
+QPixmap loadPicture(const QString &resource);
+
 // A picture box showing an embedded picture (none for an empty resource name), with the name
 // a screen reader reads for it.
 PictureBox *pictureBox(QWidget *parent, const QString &name, const twips::Rect &r,

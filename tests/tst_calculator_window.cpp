@@ -208,7 +208,7 @@ void CalculatorWindowTest::layout() {
     QCOMPARE(form->windowTitle(),
              QStringLiteral("Orvex Tarnovesta Points Calculator (power by Vantrel)"));
     QVERIFY(!(form->windowFlags() & Qt::WindowMaximizeButtonHint));
-    QCOMPARE(form->windowIcon().pixmap(48, 48).size(), QSize(48, 48));
+    QCOMPARE(form->windowIcon().pixmap(48, 48).deviceIndependentSize(), QSizeF(48, 48));
 
     QWidget *w = form->findChild<QWidget *>(name);
     QVERIFY2(w, qPrintable(name));
@@ -222,8 +222,14 @@ void CalculatorWindowTest::layout() {
         QCOMPARE(button->text(), caption);
     else if (auto *label = qobject_cast<QLabel *>(w))
         QCOMPARE(label->text(), caption);
-    else if (qobject_cast<PictureBox *>(w))
+    else if (auto *picture = qobject_cast<PictureBox *>(w)) {
         QVERIFY2(!w->accessibleName().isEmpty(), "a picture needs a name for screen readers");
+        // Pictures shown at their natural size fill their box exactly, and on a dense screen
+        // come from the drawing made at twice the size.
+        if (name.startsWith("Image1(") || name == "Image2" || name == "Image3")
+            QCOMPARE(picture->picture().deviceIndependentSize().toSize(), w->size());
+        QCOMPARE(picture->picture().devicePixelRatio(), qApp->devicePixelRatio() > 1 ? 2.0 : 1.0);
+    }
 }
 
 void CalculatorWindowTest::captionsFitTheirControls() {
@@ -280,7 +286,8 @@ void CalculatorWindowTest::drawingOrder() {
     QVERIFY(index("Combo4") > index("Label3(6)"));
     // The logo covers the right part of the total display: a pixel there shows the logo's black.
     const QImage shot = form->grab().toImage();
-    QCOMPARE(shot.pixelColor(control("Image7")->geometry().center()).lightness() < 60, true);
+    const QPoint logo = control("Image7")->geometry().center() * shot.width() / form->width();
+    QCOMPARE(shot.pixelColor(logo).lightness() < 60, true);
 }
 
 void CalculatorWindowTest::startState() {

@@ -182,8 +182,9 @@ void TimerWindowTest::firstShown() {
     const QImage shot = form->grab().toImage();
     const QRect minutes = form->findChild<QWidget *>("Image1")->geometry();
     const auto at = [&](double fx, double fy) {
-        return shot.pixelColor(minutes.x() + int(fx * minutes.width()),
-                               minutes.y() + int(fy * minutes.height()));
+        const QPointF logical(minutes.x() + fx * minutes.width(),
+                              minutes.y() + fy * minutes.height());
+        return shot.pixelColor((logical * shot.width() / form->width()).toPoint());
     };
     QCOMPARE(at(116 / 233.0, 37 / 467.0), QColor(255, 0, 0));
     QCOMPARE(at(195 / 233.0, 332 / 467.0), QColor(255, 255, 255));

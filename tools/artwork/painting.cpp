@@ -5,25 +5,43 @@
 #include <cmath>
 #include <numbers>
 #include <stdexcept>
+#include <utility>
 
 namespace artwork {
 
-void paintPng(const QDir &dir, const QString &fileName, QSize size, const QColor &background,
-              const PaintFunction &paint) {
+namespace {
+
+// One rendering of a picture at `scale` times its size.
+QImage render(QSize size, qreal scale, const QColor &background, const PaintFunction &paint) {
     const bool translucent = background.alpha() < 255;
-    QImage image(size, translucent ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    QImage image(size * scale,
+                 translucent ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     image.fill(background);
     {
         QPainter p(&image);
         p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
                          QPainter::SmoothPixmapTransform);
+        p.scale(scale, scale);
         paint(p);
     }
     if (translucent)
         image = image.convertToFormat(QImage::Format_ARGB32);
-    const QString path = dir.filePath(fileName);
-    if (!image.save(path, "PNG"))
-        throw std::runtime_error("cannot write " + path.toStdString());
+    return image;
+}
+
+} // namespace
+
+void paintPng(const QDir &dir, const QString &fileName, QSize size, const QColor &background,
+              const PaintFunction &paint) {
+    // Every picture also comes at twice the size, "name@2x.png", for screens of twice the
+    // density; the drawing code works in the 1x pixel coordinates either way.
+    QString doubled = fileName;
+    doubled.insert(fileName.lastIndexOf(QLatin1Char('.')), QStringLiteral("@2x"));
+    for (const auto &[scale, name] : {std::pair<qreal, QString>{1.0, fileName}, {2.0, doubled}}) {
+        const QString path = dir.filePath(name);
+        if (!render(size, scale, background, paint).save(path, "PNG"))
+            throw std::runtime_error("cannot write " + path.toStdString());
+    }
 }
 
 QPainterPath rectPath(const QRectF &rect, qreal cornerRadius) {

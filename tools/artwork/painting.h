@@ -41,7 +41,8 @@ using PaintFunction = std::function<void(QPainter &)>;
 
 // Creates a picture of the given size filled with `background`, lets `paint`
 // draw on it with antialiasing and writes it to dir/fileName as PNG. A
-// translucent background gives a picture with an alpha channel.
+// translucent background gives a picture with an alpha channel. A second file,
+// "name@2x.png", holds the same drawing at twice the size.
 void paintPng(const QDir &dir, const QString &fileName, QSize size, const QColor &background,
               const PaintFunction &paint);
 
