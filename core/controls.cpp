@@ -4,6 +4,7 @@
 #include "core/twips.h"
 
 #include <QGuiApplication>
+#include <QFocusEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionButton>
@@ -201,6 +202,19 @@ void OptionButton::paintEvent(QPaintEvent *) {
 
 bool OptionButton::hitButton(const QPoint &pos) const {
     return rect().contains(pos);
+}
+
+void OptionButton::focusInEvent(QFocusEvent *event) {
+    const bool byTab = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    if (byTab && !isChecked()) {
+        for (auto *sibling : parentWidget()->findChildren<OptionButton *>(Qt::FindDirectChildrenOnly)) {
+            if (sibling->isChecked()) {
+                sibling->setFocus(event->reason());
+                return;
+            }
+        }
+    }
+    QRadioButton::focusInEvent(event);
 }
 
 // ---- building from the layout

@@ -107,6 +107,8 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     bool hitButton(const QPoint &pos) const override;
+    // The keyboard reaches a group of options as one stop, at its selected option.
+    void focusInEvent(QFocusEvent *event) override;
 };
 
 // Building a window from its layout table: each control gets its name (array elements as

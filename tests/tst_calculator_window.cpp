@@ -55,6 +55,7 @@ private slots:
     void titleHasItsChineseGlyphs();
     void drawingOrder();
     void startState();
+    void keyboardReachesEveryInput();
     void switchingKeepsEverything();
     void closingEndsTheProgram_data();
     void closingEndsTheProgram();
@@ -330,6 +331,39 @@ void CalculatorWindowTest::startState() {
         while (w->focusPolicy() == Qt::NoFocus || !w->isVisibleTo(form) ||
                w->objectName().isEmpty() || w->objectName().startsWith("qt_"));
     }
+}
+
+void CalculatorWindowTest::keyboardReachesEveryInput() {
+    // Tab visits every input once, an option group at its selected option, and comes round.
+    QApplication::setActiveWindow(form);
+    control("Check1")->setFocus(Qt::TabFocusReason);
+    const QStringList expected = {"Check1", "Option6", "Check2",   "Combo1",   "Combo2", "Option9",
+                                  "Check3", "Check4",  "Check5",   "Command1", "Command2", "Command3",
+                                  "Combo3", "Combo4",  "Combo5",   "Option3",  "Command6", "Check1"};
+    QStringList order;
+    for (int i = 0; i < expected.size(); ++i) {
+        order << QApplication::focusWidget()->objectName();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    QCOMPARE(order, expected);
+    // Back-tab returns the same way.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("Check1"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("Command6"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("Option3"));
+
+    // Inside a group the arrow keys choose; the space bar ticks a box and presses a button.
+    control("Option6")->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    QVERIFY(control<QRadioButton>("Option5")->isChecked());
+    control("Check1")->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QCOMPARE(control<QCheckBox>("Check1")->checkState(), Qt::Checked);
+    control("Command3")->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QCOMPARE(total(), QStringLiteral("You Get..."));
 }
 
 void CalculatorWindowTest::switchingKeepsEverything() {

@@ -5,6 +5,7 @@
 #include "core/controls.h"
 #include "timer/form2.h"
 
+#include <QAccessible>
 #include <QAudioDevice>
 #include <QMediaDevices>
 #include <QPushButton>
@@ -80,6 +81,7 @@ private slots:
     void reset_data();
     void reset();
     void runGoesOnWhileHidden();
+    void screenReaderNamesFollowTheClock();
     void realTimersStartTheMatch();
 
 private:
@@ -348,6 +350,23 @@ void TimerWindowTest::runGoesOnWhileHidden() {
     QVERIFY(form->isVisible());
     QCOMPARE(state().display(), QStringLiteral("green 2:29"));
     QVERIFY(timer("Timer2")->isActive());
+}
+
+void TimerWindowTest::screenReaderNamesFollowTheClock() {
+    const auto spoken = [this](const char *box) {
+        QWidget *w = form->findChild<QWidget *>(QLatin1String(box));
+        return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name);
+    };
+    QCOMPARE(spoken("Image1"), QStringLiteral("Clock minutes: 2, red"));
+    QCOMPARE(spoken("Image2"), QStringLiteral("Clock tens of seconds: 3, red"));
+    QCOMPARE(spoken("Image3"), QStringLiteral("Clock seconds: 0, red"));
+    press("Command3");
+    QCOMPARE(spoken("Image2"), QStringLiteral("Pre-start count: 5, red"));
+    for (int t = 1; t <= 7; ++t)
+        tickOnce();
+    QCOMPARE(spoken("Image1"), QStringLiteral("Clock minutes: 2, green"));
+    QCOMPARE(spoken("Image2"), QStringLiteral("Clock tens of seconds: 2, green"));
+    QCOMPARE(spoken("Image3"), QStringLiteral("Clock seconds: 9, green"));
 }
 
 void TimerWindowTest::realTimersStartTheMatch() {

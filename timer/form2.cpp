@@ -132,9 +132,20 @@ void Form2::Command1_Click() {
 
 // ---- the display
 
-void Form2::showDigit(PictureBox *box, int storeIndex) {
+void Form2::showDigit(PictureBox *box, int storeIndex, const char *role) {
     box->setPicture(Image5[storeIndex]->picture());
-    box->setAccessibleName(QStringLiteral("Clock digit: %1").arg(digitDescription(storeIndex)));
+    // What a screen reader says for the box: its role and the digit it shows now.
+    box->setAccessibleName(QStringLiteral("%1: %2, %3")
+                               .arg(QLatin1String(role))
+                               .arg(storeIndex % 10)
+                               .arg(QLatin1String(ColourNames[storeIndex / 10])));
+}
+
+void Form2::showDigit(PictureBox *box, int storeIndex) {
+    const char *role = box == Image1   ? "Clock minutes"
+                       : box == Image2 ? "Clock tens of seconds"
+                                       : "Clock seconds";
+    showDigit(box, storeIndex, role);
 }
 
 void Form2::showColon(int colourSet) {
@@ -152,7 +163,7 @@ void Form2::ShowPreStartDigit(int n) {
     Image1->hide();
     Image3->hide();
     Image4->hide();
-    showDigit(Image2, n);
+    showDigit(Image2, n, "Pre-start count");
 }
 
 void Form2::ResetClock() {

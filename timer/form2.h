@@ -39,6 +39,7 @@ private:
     void ShowPreStartDigit(int n);
     void ResetClock();
     void PlayCue(int id);
+    void showDigit(PictureBox *box, int storeIndex, const char *role);
     void showDigit(PictureBox *box, int storeIndex);
     void showColon(int colourSet);
 
