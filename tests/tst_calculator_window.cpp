@@ -19,30 +19,6 @@
 #include <QRegularExpression>
 #include <QTest>
 
-// Reads the window's private state; the tests never write it.
-struct Form1Inspector {
-    const Form1 &f;
-    int beamIndex() const { return f.beamIndex; }
-    int centreBallColour() const { return f.centreBallColour; }
-    int leftBallCount() const { return f.leftBallCount; }
-    int rightBallCount() const { return f.rightBallCount; }
-    int score() const { return f.score; }
-    int revealTicks() const { return f.revealTicks; }
-    // The colour each ball shows, as one letter per ball (b, r, y, e), centre first.
-    QString balls() const {
-        QString letters;
-        for (const PictureBox *ball : f.Image5) {
-            QChar letter = '?';
-            for (int c = 0; c < 4; ++c)
-                if (ball->showsPictureOf(f.Image6[c]))
-                    letter = QLatin1Char("brye"[c]);
-            letters += letter;
-        }
-        return letters;
-    }
-    bool dialShowsItsIndex() const { return f.Image2->showsPictureOf(f.Image4[f.beamIndex]); }
-};
-
 class CalculatorWindowTest : public QObject {
     Q_OBJECT
 private slots:
@@ -337,9 +313,9 @@ void CalculatorWindowTest::keyboardReachesEveryInput() {
     // Tab visits every input once, an option group at its selected option, and comes round.
     QApplication::setActiveWindow(form);
     control("Check1")->setFocus(Qt::TabFocusReason);
-    const QStringList expected = {"Check1", "Option6", "Check2",   "Combo1",   "Combo2", "Option9",
-                                  "Check3", "Check4",  "Check5",   "Command1", "Command2", "Command3",
-                                  "Combo3", "Combo4",  "Combo5",   "Option3",  "Command6", "Check1"};
+    const QStringList expected = {"Check1", "Option6", "Check2", "Combo1",   "Combo2",   "Option9",
+                                  "Check3", "Check4",  "Check5", "Command1", "Command2", "Command3",
+                                  "Combo3", "Combo4",  "Combo5", "Option3",  "Command6", "Check1"};
     QStringList order;
     for (int i = 0; i < expected.size(); ++i) {
         order << QApplication::focusWidget()->objectName();

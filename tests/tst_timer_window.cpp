@@ -4,6 +4,7 @@
 #include "calculator/form1.h"
 #include "core/controls.h"
 #include "timer/form2.h"
+#include "window_helpers.h"
 
 #include <QAccessible>
 #include <QAudioDevice>
@@ -12,59 +13,6 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
-
-// Reads the window's private state and what the clock shows; the tests never write it.
-struct Form2Inspector {
-    const Form2 &f;
-    int secondsLeft() const { return f.secondsLeft; }
-    int preStartCount() const { return f.preStartCount; }
-    const QByteArray &soundBuffer() const { return f.soundBuffer; }
-    int cuesOnADevice() const { return f.player.started(); }
-
-    int storeIndex(const PictureBox *box) const {
-        for (int i = 0; i < 30; ++i)
-            if (box->showsPictureOf(f.Image5[i]))
-                return i;
-        return -1;
-    }
-    int colonColour() const {
-        for (int c = 0; c < 3; ++c)
-            if (f.Image4->showsPictureOf(f.Image6[c]))
-                return c;
-        return -1;
-    }
-    // Which of the four clock boxes show, by number: minutes 1, tens 2, units 3, colon 4.
-    QString visibleBoxes() const {
-        QString boxes;
-        const PictureBox *all[] = {f.Image1, f.Image2, f.Image3, f.Image4};
-        for (int i = 0; i < 4; ++i)
-            if (all[i]->isVisibleTo(&f))
-                boxes += QString::number(i + 1);
-        return boxes;
-    }
-    int tensBox() const { return storeIndex(f.Image2); }
-    // What a person sees: "red 5" for a lone digit, "green 2:29" for the clock, with " :"
-    // added while the colon shows. Digits in different colours read as "mixed".
-    QString display() const {
-        static const char *const colours[] = {"red", "orange", "green"};
-        const auto visible = [this](const PictureBox *box) { return box->isVisibleTo(&f); };
-        const int tens = storeIndex(f.Image2);
-        if (!visible(f.Image1) && !visible(f.Image3) && !visible(f.Image4))
-            return QStringLiteral("%1 %2").arg(colours[tens / 10]).arg(tens % 10);
-        const int minutes = storeIndex(f.Image1);
-        const int units = storeIndex(f.Image3);
-        const bool sameColour =
-            minutes / 10 == tens / 10 && tens / 10 == units / 10 && colonColour() == tens / 10;
-        QString text = QStringLiteral("%1 %2:%3%4")
-                           .arg(sameColour ? colours[tens / 10] : "mixed")
-                           .arg(minutes % 10)
-                           .arg(tens % 10)
-                           .arg(units % 10);
-        if (visible(f.Image4))
-            text += QStringLiteral(" :");
-        return text;
-    }
-};
 
 class TimerWindowTest : public QObject {
     Q_OBJECT
