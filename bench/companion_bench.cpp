@@ -1,5 +1,6 @@
 // Figures, not tests: how fast the animated and interactive parts of both windows run.
-// Usage: companion-bench [flicker] [dial] [cue] [match]   (no argument: all but the long match)
+// Usage: companion-bench [startup] [flicker] [dial] [cue] [match]
+// (no argument: all but the long match)
 #include "app/windows.h"
 #include "calculator/form1.h"
 #include "timer/form2.h"
@@ -8,9 +9,12 @@
 #include <QAudioDevice>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QMap>
 #include <QMediaDevices>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -128,6 +132,48 @@ void cue() {
     row("cue: count tick with its cue, worst", times.last(), "us");
 }
 
+// Start-up to the first painted calculator window and peak memory, against a bare Qt window
+// of the same size started the same way, alternating, median of several runs each.
+void startup() {
+    const QString probe =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/companion-startup-probe");
+    const QRegularExpression figures(QStringLiteral("painted, peak ([0-9]+) KiB"));
+    QMap<QString, QList<double>> times, memory;
+    for (int run = 0; run < 9; ++run) {
+        for (const QString &mode : {QStringLiteral("bare"), QStringLiteral("program")}) {
+            QProcess process;
+            QElapsedTimer clock;
+            clock.start();
+            process.start(probe, {mode});
+            QByteArray output;
+            while (!output.contains('\n') && process.waitForReadyRead(30000))
+                output += process.readAllStandardOutput();
+            const double elapsed = clock.nsecsElapsed() / 1e6;
+            process.waitForFinished(30000);
+            const QRegularExpressionMatch m = figures.match(QString::fromLatin1(output));
+            if (!m.hasMatch()) {
+                std::printf("startup probe failed: %s\n",
+                            process.readAllStandardError().constData());
+                return;
+            }
+            times[mode] << elapsed;
+            memory[mode] << m.captured(1).toDouble() / 1024.0;
+        }
+    }
+    const auto median = [](QList<double> values) {
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+    row("start-up to first paint, bare Qt window", median(times["bare"]), "ms");
+    row("start-up to first paint, calculator window", median(times["program"]), "ms");
+    row("start-up, ratio to the bare window", median(times["program"]) / median(times["bare"]),
+        "x");
+    row("peak memory at first paint, bare Qt window", median(memory["bare"]), "MiB");
+    row("peak memory at first paint, calculator window", median(memory["program"]), "MiB");
+    row("peak memory, ratio to the bare window", median(memory["program"]) / median(memory["bare"]),
+        "x");
+}
+
 // A real run: five count ticks, the start and 150 match ticks against the ideal schedule.
 void match() {
     Form2 &form = app::timerWindow();
@@ -161,11 +207,13 @@ int main(int argc, char *argv[]) {
     QApplication application(argc, argv);
     QStringList wanted = application.arguments().mid(1);
     if (wanted.isEmpty())
-        wanted = {"flicker", "dial", "cue"};
+        wanted = {"startup", "flicker", "dial", "cue"};
     app::startProgram();
     std::printf("| %-52s | %12s | %-8s |\n|%s|%s|%s|\n", "figure", "value", "unit",
                 QByteArray(54, '-').constData(), QByteArray(14, '-').constData(),
                 QByteArray(10, '-').constData());
+    if (wanted.contains("startup"))
+        startup();
     if (wanted.contains("flicker"))
         flicker();
     if (wanted.contains("dial"))

@@ -1,0 +1,411 @@
+"""Shared fixture of the end-to-end tests: the real program on a private X server.
+
+A Session owns a private Xvfb, a private D-Bus session bus with the accessibility bus,
+and at most one running program.  The program is driven with real X pointer and key
+events (xdotool), seen through screenshots of the root window (python3-xlib) and read
+through its accessibility tree (pyatspi), the way a person or a screen reader meets it.
+
+Positions are given in twips, as in the form layouts: 15 twips to a pixel.
+"""
+
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+CALCULATOR_TITLE = "Orvex Tarnovesta Points Calculator (power by Vantrel)"
+TIMER_TITLE = "Orvex Timer (power by Vantrel)"
+MESSAGE_TITLE = "Orvex Tarnovesta计时计分器"
+CLIENT_SIZE = (793, 546)
+
+SCREEN = (1280, 1024)
+
+
+def px(twips):
+    return int(round(twips / 15.0))
+
+
+def rect_px(left, top, width, height):
+    """A twips rectangle as a pixel rectangle (left, top, width, height)."""
+    return (px(left), px(top), px(width), px(height))
+
+
+def centre_px(left, top, width, height):
+    x, y, w, h = rect_px(left, top, width, height)
+    return (x + w // 2, y + h // 2)
+
+
+def program_path():
+    path = os.environ.get("ORVEX_PROGRAM")
+    if not path and len(sys.argv) > 1 and os.path.isfile(sys.argv[1]):
+        path = sys.argv.pop(1)
+    if not path:
+        raise SystemExit("set ORVEX_PROGRAM to the program binary")
+    return os.path.abspath(path)
+
+
+def wait_for(condition, timeout, interval=0.05, what="condition"):
+    """Polls until condition() gives a true value and returns it; fails after timeout seconds."""
+    deadline = time.monotonic() + timeout
+    last_error = None
+    while True:
+        try:
+            value = condition()
+            if value:
+                return value
+        except Exception as error:  # the program may be between states; try again
+            last_error = error
+        if time.monotonic() >= deadline:
+            detail = f" (last error: {last_error!r})" if last_error else ""
+            raise AssertionError(f"timed out after {timeout} s waiting for {what}{detail}")
+        time.sleep(interval)
+
+
+def colour_close(actual, expected, tolerance=24):
+    return all(abs(a - e) <= tolerance for a, e in zip(actual, expected))
+
+
+class Screenshot:
+    """One grab of the whole root window; pixel() gives (r, g, b)."""
+
+    def __init__(self, width, height, data):
+        self.width, self.height, self.data = width, height, data
+
+    def pixel(self, x, y):
+        i = (y * self.width + x) * 4
+        b, g, r = self.data[i], self.data[i + 1], self.data[i + 2]
+        return (r, g, b)
+
+    def save_ppm(self, path):
+        with open(path, "wb") as out:
+            out.write(b"P6 %d %d 255\n" % (self.width, self.height))
+            rgb = bytearray(self.width * self.height * 3)
+            rgb[0::3] = self.data[2::4]
+            rgb[1::3] = self.data[1::4]
+            rgb[2::3] = self.data[0::4]
+            out.write(rgb)
+
+
+class Program:
+    """The running program: its process and the way to its windows."""
+
+    def __init__(self, session, process):
+        self.session, self.process = session, process
+        self._app = None
+
+    @property
+    def pid(self):
+        return self.process.pid
+
+    def alive(self):
+        return self.process.poll() is None
+
+    def wait_exit(self, timeout):
+        try:
+            return self.process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            return None
+
+    # ---- X windows
+
+    def window_id(self, title, visible=True, timeout=10):
+        """The X window of the given title, once it shows."""
+        pattern = "^" + re.escape(title) + "$"
+
+        def find():
+            args = ["xdotool", "search"] + (["--onlyvisible"] if visible else []) + \
+                   ["--pid", str(self.pid), "--name", pattern]
+            out = self.session.run(args, check=False).stdout.split()
+            return int(out[0]) if out else None
+
+        return wait_for(find, timeout, what=f"window {title!r}")
+
+    def window_visible(self, title):
+        pattern = "^" + re.escape(title) + "$"
+        out = self.session.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.pid),
+                                "--name", pattern], check=False).stdout.split()
+        return bool(out)
+
+    def window_origin(self, wid):
+        out = self.session.run(["xdotool", "getwindowgeometry", "--shell", str(wid)]).stdout
+        values = dict(line.split("=", 1) for line in out.split() if "=" in line)
+        return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+    def close_window(self, wid):
+        """Asks the window to close, as a window manager's close button does."""
+        from Xlib import X, display, protocol
+        d = display.Display(self.session.display)
+        try:
+            window = d.create_resource_object("window", wid)
+            protocols = d.intern_atom("WM_PROTOCOLS")
+            delete = d.intern_atom("WM_DELETE_WINDOW")
+            event = protocol.event.ClientMessage(window=window, client_type=protocols,
+                                                 data=(32, [delete, X.CurrentTime, 0, 0, 0]))
+            window.send_event(event, event_mask=X.NoEventMask)
+            d.flush()
+        finally:
+            d.close()
+
+    # ---- the accessibility tree
+
+    def app(self, timeout=15):
+        if self._app is None:
+            registry = self.session.pyatspi.Registry
+
+            def find():
+                desktop = registry.getDesktop(0)
+                for i in range(desktop.childCount):
+                    child = desktop.getChildAtIndex(i)
+                    if child is not None and child.get_process_id() == self.pid:
+                        return child
+                return None
+
+            self._app = wait_for(find, timeout, what="the program in the accessibility tree")
+        return self._app
+
+    def a11y_window(self, title, timeout=10):
+        def find():
+            app = self.app()
+            app.clearCache()
+            for i in range(app.childCount):
+                child = app.getChildAtIndex(i)
+                if child is not None and child.name == title and self._showing(child):
+                    return child
+            return None
+
+        return wait_for(find, timeout, what=f"accessible window {title!r}")
+
+    def _showing(self, acc):
+        return acc.getState().contains(self.session.pyatspi.STATE_SHOWING)
+
+    def a11y_at(self, window, rect_twips, role=None):
+        """The showing accessible whose extents in the window are the given twips rectangle."""
+        pyatspi = self.session.pyatspi
+        wx, wy, _, _ = window.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        want = rect_px(*rect_twips)
+        found = []
+
+        def walk(acc):
+            for i in range(acc.childCount):
+                child = acc.getChildAtIndex(i)
+                if child is None:
+                    continue
+                e = child.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+                got = (e.x - wx, e.y - wy, e.width, e.height)
+                if all(abs(g - w) <= 1 for g, w in zip(got, want)) and self._showing(child) \
+                        and (role is None or child.getRoleName() == role):
+                    found.append(child)
+                walk(child)
+
+        walk(window)
+        if len(found) != 1:
+            raise AssertionError(f"{len(found)} accessibles at twips {rect_twips}, want 1")
+        return found[0]
+
+    def name_of(self, acc):
+        """The accessible name as the program says it now, not as cached."""
+        acc.clearCache()
+        return acc.name
+
+    def a11y_find(self, root, predicate):
+        """Every showing descendant for which predicate(accessible) holds."""
+        found = []
+
+        def walk(acc):
+            for i in range(acc.childCount):
+                child = acc.getChildAtIndex(i)
+                if child is None:
+                    continue
+                child.clearCache()
+                if self._showing(child) and predicate(child):
+                    found.append(child)
+                walk(child)
+
+        root.clearCache()
+        walk(root)
+        return found
+
+
+class Session:
+    """A private X server and D-Bus session with the accessibility bus, for one test file."""
+
+    def __init__(self, accessibility=True):
+        self.tmp = tempfile.mkdtemp(prefix="orvex-e2e-")
+        self.processes = []
+        self.program = None
+        self.accessibility = accessibility
+        self.pyatspi = None
+        self.runtime_dir = os.path.join(self.tmp, "runtime")
+        os.makedirs(self.runtime_dir, mode=0o700)
+        # No sound server unless a test starts one; never let the sound library spawn its own.
+        self.pulse_conf = os.path.join(self.tmp, "pulse-client.conf")
+        with open(self.pulse_conf, "w") as conf:
+            conf.write("autospawn = no\n")
+        self.env = dict(os.environ)
+        for name in ("WAYLAND_DISPLAY", "PULSE_SERVER", "DBUS_SESSION_BUS_ADDRESS",
+                     "AT_SPI_BUS_ADDRESS", "QT_SCALE_FACTOR"):
+            self.env.pop(name, None)
+        self.env.update(XDG_RUNTIME_DIR=self.runtime_dir, PULSE_CLIENTCONFIG=self.pulse_conf,
+                        QT_QPA_PLATFORM="xcb", NO_AT_BRIDGE="0")
+        try:
+            self._start_x()
+            if accessibility:
+                self._start_bus()
+        except BaseException:
+            self.close()
+            raise
+
+    # ---- start and stop
+
+    def _spawn(self, args, **kwargs):
+        kwargs.setdefault("env", self.env)
+        kwargs.setdefault("stdin", subprocess.DEVNULL)
+        process = subprocess.Popen(args, start_new_session=True, **kwargs)
+        self.processes.append(process)
+        return process
+
+    def _start_x(self):
+        read_end, write_end = os.pipe()
+        self.xvfb = self._spawn(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                                 "%dx%dx24" % SCREEN, "-nolisten", "tcp", "-noreset"],
+                                pass_fds=(write_end,), stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        number = b""
+        with os.fdopen(read_end, "rb") as pipe:
+            deadline = time.monotonic() + 20
+            while not number.endswith(b"\n") and time.monotonic() < deadline:
+                chunk = pipe.read(1)
+                if not chunk:
+                    break
+                number += chunk
+        if not number.strip():
+            raise RuntimeError("Xvfb did not start")
+        self.display = ":" + number.decode().strip()
+        self.env["DISPLAY"] = self.display
+        os.environ["DISPLAY"] = self.display
+
+    def _start_bus(self):
+        bus = self._spawn(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        address = bus.stdout.readline().decode().strip()
+        if not address:
+            raise RuntimeError("dbus-daemon did not start")
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = address
+        os.environ["DBUS_SESSION_BUS_ADDRESS"] = address
+        self._spawn(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
+                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_for(lambda: self.run(["dbus-send", "--session", "--print-reply",
+                                   "--dest=org.a11y.Bus", "/org/a11y/bus",
+                                   "org.a11y.Bus.GetAddress"], check=False).returncode == 0,
+                 10, 0.1, "the accessibility bus")
+        import pyatspi  # connects to the buses named in the environment above
+        self.pyatspi = pyatspi
+
+    def close(self):
+        if self.program is not None:
+            self.stop_program()
+        for process in reversed(self.processes):
+            if process.poll() is None:
+                try:
+                    os.killpg(process.pid, signal.SIGTERM)
+                except ProcessLookupError:
+                    pass
+                try:
+                    process.wait(5)
+                except subprocess.TimeoutExpired:
+                    os.killpg(process.pid, signal.SIGKILL)
+                    process.wait()
+        self.processes = []
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+    def run(self, args, check=True, timeout=20, **kwargs):
+        return subprocess.run(args, env=self.env, stdin=subprocess.DEVNULL, capture_output=True,
+                              text=True, check=check, timeout=timeout, **kwargs)
+
+    # ---- the program
+
+    def start_program(self, extra_env=None):
+        """Starts the program and waits until its calculator window shows."""
+        assert self.program is None, "one program at a time"
+        env = dict(self.env, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+        env.update(extra_env or {})
+        self.program_log = open(os.path.join(self.tmp, "program.log"), "w+")
+        process = subprocess.Popen([program_path()], env=env, stdin=subprocess.DEVNULL,
+                                   stdout=self.program_log, stderr=subprocess.STDOUT,
+                                   start_new_session=True)
+        self.program = Program(self, process)
+        self.program.window_id(CALCULATOR_TITLE, timeout=20)
+        return self.program
+
+    def program_output(self):
+        self.program_log.flush()
+        self.program_log.seek(0)
+        return self.program_log.read()
+
+    def stop_program(self):
+        program, self.program = self.program, None
+        if program.alive():
+            program.process.kill()
+        program.process.wait()
+        self.program_log.close()
+        return program.process.returncode
+
+    # ---- pointer and keys (screen coordinates; the windows sit where the program puts them)
+
+    def origin(self, title):
+        wid = self.program.window_id(title)
+        x, y, _, _ = self.program.window_origin(wid)
+        return x, y
+
+    def click(self, title, point, button=1):
+        ox, oy = self.origin(title)
+        self.run(["xdotool", "mousemove", "--sync", str(ox + point[0]), str(oy + point[1]),
+                  "click", str(button)])
+
+    def click_twips(self, title, rect_twips):
+        self.click(title, centre_px(*rect_twips))
+
+    def drag(self, title, points, button=1):
+        """Presses at the first point, moves through the others and lets go at the last."""
+        ox, oy = self.origin(title)
+        (x0, y0), rest = points[0], points[1:]
+        args = ["xdotool", "mousemove", "--sync", str(ox + x0), str(oy + y0),
+                "mousedown", str(button)]
+        for x, y in rest:
+            args += ["sleep", "0.05", "mousemove", "--sync", str(ox + x), str(oy + y)]
+        args += ["sleep", "0.05", "mouseup", str(button)]
+        self.run(args)
+
+    def key(self, *keys):
+        self.run(["xdotool", "key", "--clearmodifiers"] + list(keys))
+
+    def type_text(self, text):
+        self.run(["xdotool", "type", "--delay", "30", text])
+
+    # ---- the screen
+
+    def screenshot(self):
+        from Xlib import X, display
+        d = display.Display(self.display)
+        try:
+            root = d.screen().root
+            geometry = root.get_geometry()
+            image = root.get_image(0, 0, geometry.width, geometry.height, X.ZPixmap, 0xFFFFFFFF)
+            return Screenshot(geometry.width, geometry.height, bytes(image.data))
+        finally:
+            d.close()
+
+    def keep_screenshot(self, name):
+        """Saves the screen where a failing run can be looked at (E2E_ARTIFACTS, if set)."""
+        folder = os.environ.get("E2E_ARTIFACTS")
+        if not folder:
+            return None
+        os.makedirs(folder, exist_ok=True)
+        path = os.path.join(folder, name + ".ppm")
+        self.screenshot().save_ppm(path)
+        return path
