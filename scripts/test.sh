@@ -1,10 +1,19 @@
 #!/bin/sh
-# Builds the program and runs every test (installing what they need on Debian 12).
+# Builds the program and runs every test (installing what they need on Debian 12): the unit,
+# window, random-walk, package and end-to-end tests, the same suites again under Address- and
+# UndefinedBehaviorSanitizer, and a short bounded run of each fuzzer.
 set -eu
 cd "$(dirname "$0")/.."
 sh scripts/install-deps.sh g++ cmake ninja-build qt6-base-dev qt6-multimedia-dev \
     fonts-arphic-uming fonts-dejavu-core \
     dpkg-dev lintian desktop-file-utils xvfb xauth xdotool
+
+# Sanitizers first, so that the last summary printed is the whole suite's.
+cmake --preset asan
+cmake --build --preset asan
+(cd build/asan && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --output-on-failure --timeout 300 -E "debian_package|e2e")
+
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON
 cmake --build build/test
 cd build/test

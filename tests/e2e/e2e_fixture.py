@@ -16,6 +16,8 @@ import subprocess
 import sys
 import tempfile
 import time
+import unittest
+import warnings
 
 CALCULATOR_TITLE = "Orvex Tarnovesta Points Calculator (power by Vantrel)"
 TIMER_TITLE = "Orvex Timer (power by Vantrel)"
@@ -39,10 +41,74 @@ def centre_px(left, top, width, height):
     return (x + w // 2, y + h // 2)
 
 
+# The timer window: digit boxes and colon, in twips; segment centres in the digit pictures'
+# own pixels (233 x 467), which the boxes show stretched.
+TIMER_DIGITS = {"minutes": (240, 240, 3255, 6840), "tens": (4800, 240, 3255, 6840),
+                "units": (8400, 240, 3255, 6840)}
+TIMER_COLON_DOT = (277, 163)  # pixel in the window: the upper dot of the colon
+TIMER_START = (3600, 7440, 2175, 615)
+TIMER_TO_CALCULATOR = (120, 7440, 1455, 615)
+CALCULATOR_TO_TIMER = (120, 7440, 1455, 615)
+SEGMENTS = {"a": (116, 37), "b": (195, 135), "c": (195, 332), "d": (116, 430),
+            "e": (38, 332), "f": (38, 135), "g": (116, 233)}
+DIGITS = {"abcdef": 0, "bc": 1, "abdeg": 2, "abcdg": 3, "bcfg": 4, "acdfg": 5, "acdefg": 6,
+          "cdefg": 6, "abc": 7, "abcf": 7, "abcdefg": 8, "abcdfg": 9, "abcfg": 9}
+CLOCK_COLOURS = {"red": (255, 0, 0), "orange": (255, 102, 0), "green": (0, 100, 0)}
+CLOCK_ROLES = {"Clock minutes": "minutes", "Clock tens of seconds": "tens",
+               "Clock seconds": "units", "Pre-start count": "count"}
+
+
+def clock_colour(rgb):
+    for name, colour in CLOCK_COLOURS.items():
+        if colour_close(rgb, colour, 20):
+            return name
+    if colour_close(rgb, (255, 255, 255), 20):
+        return None
+    raise AssertionError(f"{rgb} is neither a clock colour nor the white background")
+
+
+def read_digit(shot, origin, box):
+    """(digit, colour) that a digit box shows on screen, or (None, None) when blank."""
+    x, y, _, _ = rect_px(*TIMER_DIGITS[box])
+    lit, colours = "", set()
+    for segment, (sx, sy) in sorted(SEGMENTS.items()):
+        colour = clock_colour(shot.pixel(origin[0] + x + round(sx * 217 / 233),
+                                         origin[1] + y + round(sy * 456 / 467)))
+        if colour:
+            lit += segment
+            colours.add(colour)
+    if not lit:
+        return (None, None)
+    if lit not in DIGITS or len(colours) != 1:
+        raise AssertionError(f"{box} box shows segments {lit!r} in {colours}")
+    return (DIGITS[lit], colours.pop())
+
+
+def read_clock(shot, origin):
+    """What the timer shows: {box: (digit, colour)} and the colon's colour (None if dark)."""
+    digits = {box: read_digit(shot, origin, box) for box in TIMER_DIGITS}
+    colon = clock_colour(shot.pixel(origin[0] + TIMER_COLON_DOT[0],
+                                    origin[1] + TIMER_COLON_DOT[1]))
+    return digits, colon
+
+
+def parse_clock_name(name):
+    """'Clock tens of seconds: 3, green' -> ('tens', 3, 'green')."""
+    match = re.fullmatch(r"(.+): (\d), (red|orange|green)", name)
+    if not match or match.group(1) not in CLOCK_ROLES:
+        raise AssertionError(f"unexpected digit description {name!r}")
+    return CLOCK_ROLES[match.group(1)], int(match.group(2)), match.group(3)
+
+
+def run_tests():
+    """unittest.main, without the library deprecation chatter of the accessibility bindings."""
+    for category in (DeprecationWarning, ImportWarning, ResourceWarning):
+        warnings.simplefilter("ignore", category)
+    unittest.main(module="__main__", verbosity=2, warnings=False)
+
+
 def program_path():
     path = os.environ.get("ORVEX_PROGRAM")
-    if not path and len(sys.argv) > 1 and os.path.isfile(sys.argv[1]):
-        path = sys.argv.pop(1)
     if not path:
         raise SystemExit("set ORVEX_PROGRAM to the program binary")
     return os.path.abspath(path)
@@ -206,6 +272,17 @@ class Program:
             raise AssertionError(f"{len(found)} accessibles at twips {rect_twips}, want 1")
         return found[0]
 
+    def clock_digits(self):
+        """The timer's three digit boxes in the accessibility tree (minutes, tens, units).
+
+        Ask while the whole clock shows: a box hidden during the pre-start count is not found."""
+        window = self.a11y_window(TIMER_TITLE)
+        return {box: self.a11y_at(window, rect) for box, rect in TIMER_DIGITS.items()}
+
+    def clock_names(self, digits):
+        """{box: (role, digit, colour)} as the boxes describe themselves now."""
+        return {box: parse_clock_name(self.name_of(acc)) for box, acc in digits.items()}
+
     def name_of(self, acc):
         """The accessible name as the program says it now, not as cached."""
         acc.clearCache()
@@ -293,6 +370,7 @@ class Session:
         bus = self._spawn(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
         address = bus.stdout.readline().decode().strip()
+        bus.stdout.close()
         if not address:
             raise RuntimeError("dbus-daemon did not start")
         self.env["DBUS_SESSION_BUS_ADDRESS"] = address
@@ -362,9 +440,11 @@ class Session:
         x, y, _, _ = self.program.window_origin(wid)
         return x, y
 
+    # No --sync on mousemove: it waits for the pointer to move, which it never does when it is
+    # already there. The server takes the fake events in order, so none is needed.
     def click(self, title, point, button=1):
         ox, oy = self.origin(title)
-        self.run(["xdotool", "mousemove", "--sync", str(ox + point[0]), str(oy + point[1]),
+        self.run(["xdotool", "mousemove", str(ox + point[0]), str(oy + point[1]),
                   "click", str(button)])
 
     def click_twips(self, title, rect_twips):
@@ -374,10 +454,10 @@ class Session:
         """Presses at the first point, moves through the others and lets go at the last."""
         ox, oy = self.origin(title)
         (x0, y0), rest = points[0], points[1:]
-        args = ["xdotool", "mousemove", "--sync", str(ox + x0), str(oy + y0),
+        args = ["xdotool", "mousemove", str(ox + x0), str(oy + y0),
                 "mousedown", str(button)]
         for x, y in rest:
-            args += ["sleep", "0.05", "mousemove", "--sync", str(ox + x), str(oy + y)]
+            args += ["sleep", "0.05", "mousemove", str(ox + x), str(oy + y)]
         args += ["sleep", "0.05", "mouseup", str(button)]
         self.run(args)
 

@@ -12,6 +12,7 @@ fi
 build_dir="$(cd "$1" && pwd)" || exit 2
 seconds=$2
 here="$(cd "$(dirname "$0")" && pwd)"
+root="$(cd "$here/../.." && pwd)"
 findings="$build_dir/fuzz-findings"
 mkdir -p "$findings"
 
@@ -53,7 +54,9 @@ for name in wav_image number_text; do
         else
             echo "fuzz_$name: FAILED (exit $rc) without a saved input, log at $log"
         fi
-        grep -E '^(fuzz_|==[0-9]+==ERROR|SUMMARY|    #[0-9] )' "$log" | head -n 20 | sed 's/^/    /'
+        # The check that failed or the sanitizer's report, and the frames in our sources.
+        grep -E "^(fuzz_|==[0-9]+==ERROR|SUMMARY)|^ *#[0-9]+ .* $root/[^ ]*\.(cpp|h):[0-9]+" "$log" |
+            head -n 12 | sed 's/^ */    /'
     fi
 done
 exit $status
