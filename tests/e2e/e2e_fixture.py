@@ -450,6 +450,15 @@ class Session:
     def click_twips(self, title, rect_twips):
         self.click(title, centre_px(*rect_twips))
 
+    def switch_to(self, title):
+        """Switches windows with the button a person would use; waits until only title shows."""
+        other, button = ((CALCULATOR_TITLE, CALCULATOR_TO_TIMER) if title == TIMER_TITLE
+                         else (TIMER_TITLE, TIMER_TO_CALCULATOR))
+        self.click_twips(other, button)
+        wait_for(lambda: self.program.window_visible(title)
+                 and not self.program.window_visible(other), 5,
+                 what=f"only {title!r} to show")
+
     def drag(self, title, points, button=1):
         """Presses at the first point, moves through the others and lets go at the last."""
         ox, oy = self.origin(title)

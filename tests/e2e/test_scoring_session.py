@@ -5,7 +5,7 @@ import time
 import unittest
 
 from e2e_fixture import (CALCULATOR_TITLE, MESSAGE_TITLE, Session, colour_close, px, rect_px,
-                         wait_for)
+                         run_tests, wait_for)
 
 # Controls of the calculator, in twips relative to the window.
 CHECK1_DOG = (1320, 1920, 1335, 855)
@@ -202,4 +202,4 @@ class ScoringSession(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(verbosity=2)
+    run_tests()

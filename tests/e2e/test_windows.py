@@ -1,0 +1,127 @@
+"""The two windows as a person meets them: switching during a countdown, closing, no display."""
+
+import math
+import os
+import subprocess
+import time
+import unittest
+
+from e2e_fixture import (CALCULATOR_TITLE, TIMER_START, TIMER_TITLE, Session, program_path,
+                         read_clock, run_tests, wait_for)
+
+
+def clock_seconds(names):
+    """Seconds left on the clock from {box: (role, digit, colour)}."""
+    return names["minutes"][1] * 60 + names["tens"][1] * 10 + names["units"][1]
+
+
+class CountdownAcrossWindows(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.session = Session()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.session.close()
+
+    def tearDown(self):
+        if self.session.program and self.session.program.alive():
+            self.session.keep_screenshot(self.id())
+        if self.session.program:
+            self.session.stop_program()
+
+    def test_clock_goes_on_while_the_calculator_shows(self):
+        s = self.session
+        program = s.start_program()
+        s.switch_to(TIMER_TITLE)
+        origin = s.origin(TIMER_TITLE)
+        digits = program.clock_digits()
+        self.assertEqual(program.clock_names(digits),
+                         {"minutes": ("minutes", 2, "red"), "tens": ("tens", 3, "red"),
+                          "units": ("units", 0, "red")})
+        self.assertEqual(read_clock(s.screenshot(), origin),
+                         ({"minutes": (2, "red"), "tens": (3, "red"), "units": (0, "red")}, "red"))
+
+        s.click_twips(TIMER_TITLE, TIMER_START)
+        started = time.monotonic()
+        # The pre-start count: a lone red 5 in the tens box.
+        wait_for(lambda: read_clock(s.screenshot(), origin) ==
+                 ({"minutes": (None, None), "tens": (5, "red"), "units": (None, None)}, None),
+                 0.9, 0.02, what="a lone red 5")
+        self.assertEqual(program.name_of(digits["tens"]), "Pre-start count: 5, red")
+
+        time.sleep(max(0.0, started + 2.3 - time.monotonic()))
+        s.switch_to(CALCULATOR_TITLE)
+        # The clock turns green at 6 s and counts on while hidden; come back at 9.5 s.
+        time.sleep(max(0.0, started + 9.5 - time.monotonic()))
+        s.switch_to(TIMER_TITLE)
+
+        before = program.clock_names(digits)
+        shot = s.screenshot()
+        after = program.clock_names(digits)
+        elapsed = time.monotonic() - started
+        expected = 150 - math.floor(elapsed - 6)
+        self.assertTrue(all(colour == "green" for _, _, colour in after.values()), after)
+        self.assertLessEqual(abs(clock_seconds(after) - expected), 1,
+                             f"{after} at {elapsed:.2f} s after START!")
+        if before == after:  # no tick between the two readings: the pixels must agree
+            shown, _ = read_clock(shot, origin)
+            self.assertEqual(shown, {box: (digit, colour) for box, (_, digit, colour)
+                                     in after.items()})
+
+        # The colon blinks while the clock runs.
+        colon_states = set()
+        deadline = time.monotonic() + 2.2
+        while time.monotonic() < deadline and len(colon_states) < 2:
+            colon_states.add(read_clock(s.screenshot(), origin)[1])
+            time.sleep(0.05)
+        self.assertEqual(colon_states, {"green", None})
+        self.assertTrue(program.alive())
+
+
+class ClosingAWindow(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.session = Session(accessibility=False)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.session.close()
+
+    def test_closing_either_window_ends_the_program(self):
+        for title in (CALCULATOR_TITLE, TIMER_TITLE):
+            with self.subTest(window=title):
+                s = self.session
+                program = s.start_program()
+                try:
+                    if title == TIMER_TITLE:
+                        s.switch_to(TIMER_TITLE)
+                    wid = program.window_id(title)
+                    asked = time.monotonic()
+                    program.close_window(wid)
+                    code = program.wait_exit(5)
+                    took = time.monotonic() - asked
+                    self.assertEqual(code, 0, s.program_output())
+                    self.assertLess(took, 2.0)
+                finally:
+                    s.stop_program()
+
+
+class WithoutDisplay(unittest.TestCase):
+    def test_says_one_sentence_and_fails(self):
+        env = {k: v for k, v in os.environ.items()
+               if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+        result = subprocess.run([program_path()], env=env, stdin=subprocess.DEVNULL,
+                                capture_output=True, text=True, timeout=20)
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stdout, "")
+        lines = result.stderr.splitlines()
+        self.assertEqual(len(lines), 1, result.stderr)
+        sentence = lines[0].strip()
+        self.assertTrue(sentence[:1].isalpha() and sentence.endswith("."), sentence)
+        self.assertEqual(sentence.count(". "), 0, sentence)
+        self.assertIn("display", sentence.lower())
+
+
+if __name__ == "__main__":
+    run_tests()
