@@ -3,8 +3,8 @@
 
 #include "core/program_error.h"
 
+#include <cctype>
 #include <charconv>
-#include <cmath>
 #include <system_error>
 
 namespace {
@@ -19,6 +19,37 @@ bool hasOnlyDecimalCharacters(const QByteArray &text) {
             return false;
     }
     return true;
+}
+
+// For a number that from_chars found out of range: whether it is huge rather than tiny, from
+// the power of ten of its first significant digit (the digits before the point, less the
+// zeros after it, plus the exponent). Only the sign matters: out of range means beyond 1e308
+// or below 1e-308.
+bool orderOfMagnitudeIsPositive(const QByteArray &number) {
+    qsizetype i = number.startsWith('-') ? 1 : 0;
+    long long order = 0;
+    bool significant = false;
+    for (; i < number.size() && std::isdigit(static_cast<unsigned char>(number[i])); ++i) {
+        significant = significant || number[i] != '0';
+        if (significant)
+            ++order;
+    }
+    if (i < number.size() && number[i] == '.') {
+        for (++i; i < number.size() && !significant && number[i] == '0'; ++i)
+            --order;
+        while (i < number.size() && std::isdigit(static_cast<unsigned char>(number[i])))
+            ++i;
+    }
+    if (i < number.size()) { // the exponent: an exponent too long for a long long decides alone
+        const char *first = number.constData() + i + 1;
+        const char *last = number.constData() + number.size();
+        const bool negative = *first == '-';
+        long long exponent = 0;
+        if (std::from_chars(first + (negative || *first == '+'), last, exponent).ec != std::errc())
+            return !negative;
+        order += negative ? -exponent : exponent;
+    }
+    return order > 0;
 }
 
 } // namespace
@@ -40,14 +71,10 @@ double numberFromText(const QString &text) {
     if (end != last || error == std::errc::invalid_argument)
         throw TypeMismatchError("not a number");
     if (error == std::errc::result_out_of_range) {
-        // Either too large for a double or so small that it underflows; only the first
-        // is an error, the second is as good as zero.
-        long double wide = 0.0L;
-        const auto [wideEnd, wideError] =
-            std::from_chars(first, last, wide, std::chars_format::general);
-        if (wideError == std::errc() && wideEnd == last && std::fabs(wide) < 1.0L)
-            return 0.0;
-        throw OverflowError("too large to be a number");
+        // Either too large for a double, an error, or so small that it is as good as zero.
+        if (orderOfMagnitudeIsPositive(latin))
+            throw OverflowError("too large to be a number");
+        return 0.0;
     }
     return value;
 }

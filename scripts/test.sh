@@ -6,13 +6,18 @@ set -eu
 cd "$(dirname "$0")/.."
 sh scripts/install-deps.sh g++ cmake ninja-build qt6-base-dev qt6-multimedia-dev \
     fonts-arphic-uming fonts-dejavu-core \
-    dpkg-dev lintian desktop-file-utils xvfb xauth xdotool
+    dpkg-dev lintian desktop-file-utils xvfb xauth xdotool clang-14 libclang-rt-14-dev
 
 # Sanitizers first, so that the last summary printed is the whole suite's.
 cmake --preset asan
 cmake --build --preset asan
 (cd build/asan && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --output-on-failure --timeout 300 -E "debian_package|e2e")
+
+# Each fuzzer for a short bounded time (tests/fuzz/README.md says how to run them longer).
+cmake -S tests/fuzz -B build/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++-14
+cmake --build build/fuzz
+bash tests/fuzz/run_fuzzers.sh build/fuzz 20
 
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON
 cmake --build build/test

@@ -111,6 +111,10 @@ void RulesTest::numberText_data() {
     QTest::newRow("exponent") << "1e2" << Outcome::Value << 100.0;
     QTest::newRow("negative exponent") << "-2.5E-1" << Outcome::Value << -0.25;
     QTest::newRow("underflow is zero") << "1e-400" << Outcome::Value << 0.0;
+    QTest::newRow("deep underflow is zero") << "-1e-5000" << Outcome::Value << 0.0;
+    QTest::newRow("underflow, huge exponent") << "1e-99999999999999999999" << Outcome::Value << 0.0;
+    QTest::newRow("underflow behind zeros") << "0.0001e-310" << Outcome::Value << 0.0;
+    QTest::newRow("large digits, small exponent") << "12345e-4" << Outcome::Value << 1.2345;
     QTest::newRow("empty") << "" << Outcome::TypeMismatch << 0.0;
     QTest::newRow("blank") << "   " << Outcome::TypeMismatch << 0.0;
     QTest::newRow("letters") << "abc" << Outcome::TypeMismatch << 0.0;
@@ -127,6 +131,9 @@ void RulesTest::numberText_data() {
     QTest::newRow("full-width digit") << QString::fromUtf8("２") << Outcome::TypeMismatch << 0.0;
     QTest::newRow("too large") << "1e400" << Outcome::Overflow << 0.0;
     QTest::newRow("too large negative") << "-1e999" << Outcome::Overflow << 0.0;
+    QTest::newRow("too large, huge exponent") << "1e99999999999999999999" << Outcome::Overflow << 0.0;
+    QTest::newRow("too large behind a point") << "1234.5e306" << Outcome::Overflow << 0.0;
+    QTest::newRow("too large, plus exponent") << "1E+400" << Outcome::Overflow << 0.0;
 }
 
 void RulesTest::numberText() {

@@ -184,7 +184,7 @@ class Program:
 
         def find():
             args = ["xdotool", "search"] + (["--onlyvisible"] if visible else []) + \
-                   ["--pid", str(self.pid), "--name", pattern]
+                   ["--all", "--pid", str(self.pid), "--name", pattern]
             out = self.session.run(args, check=False).stdout.split()
             return int(out[0]) if out else None
 
@@ -192,7 +192,7 @@ class Program:
 
     def window_visible(self, title):
         pattern = "^" + re.escape(title) + "$"
-        out = self.session.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.pid),
+        out = self.session.run(["xdotool", "search", "--onlyvisible", "--all", "--pid", str(self.pid),
                                 "--name", pattern], check=False).stdout.split()
         return bool(out)
 
@@ -307,6 +307,58 @@ class Program:
         return found
 
 
+class PulseServer:
+    """A private PulseAudio server with one null sink, in the session's runtime directory.
+
+    One low-latency reader stays attached to the sink's monitor the whole time: without one a
+    null sink stalls now and then, and sounds would come late."""
+
+    SINK = "nullsink"
+    RATE = 44100
+
+    def __init__(self, session):
+        self.session = session
+        self.server = subprocess.Popen(
+            ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--log-target=stderr",
+             "--load=module-native-protocol-unix auth-anonymous=1",
+             f"--load=module-null-sink sink_name={self.SINK} rate={self.RATE} channels=2"],
+            env=session.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL, start_new_session=True)
+        session.processes.append(self.server)
+        wait_for(lambda: session.run(["pactl", "list", "short", "sinks"], check=False,
+                                     timeout=5).stdout.find(self.SINK) >= 0,
+                 15, 0.1, "the sound server")
+        self.keeper = self.record(os.devnull)
+
+    def record(self, path):
+        """Starts recording the sink's monitor (s16le, stereo) into path; stop() it later."""
+        out = open(path, "wb")
+        process = subprocess.Popen(
+            ["parec", "--latency-msec=10", "-d", self.SINK + ".monitor", "--raw",
+             "--format=s16le", f"--rate={self.RATE}", "--channels=2"],
+            env=self.session.env, stdin=subprocess.DEVNULL, stdout=out,
+            stderr=subprocess.DEVNULL, start_new_session=True)
+        out.close()
+        self.session.processes.append(process)
+        return process
+
+    @staticmethod
+    def stop(process):
+        if process.poll() is None:
+            process.terminate()
+        try:
+            process.wait(5)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+
+    def kill(self):
+        """Ends the server the hard way, as a crash would."""
+        self.server.send_signal(signal.SIGKILL)
+        self.server.wait(5)
+        self.stop(self.keeper)
+
+
 class Session:
     """A private X server and D-Bus session with the accessibility bus, for one test file."""
 
@@ -318,6 +370,8 @@ class Session:
         self.pyatspi = None
         self.runtime_dir = os.path.join(self.tmp, "runtime")
         os.makedirs(self.runtime_dir, mode=0o700)
+        home = os.path.join(self.tmp, "home")
+        os.makedirs(home)
         # No sound server unless a test starts one; never let the sound library spawn its own.
         self.pulse_conf = os.path.join(self.tmp, "pulse-client.conf")
         with open(self.pulse_conf, "w") as conf:
@@ -326,8 +380,9 @@ class Session:
         for name in ("WAYLAND_DISPLAY", "PULSE_SERVER", "DBUS_SESSION_BUS_ADDRESS",
                      "AT_SPI_BUS_ADDRESS", "QT_SCALE_FACTOR"):
             self.env.pop(name, None)
-        self.env.update(XDG_RUNTIME_DIR=self.runtime_dir, PULSE_CLIENTCONFIG=self.pulse_conf,
-                        QT_QPA_PLATFORM="xcb", NO_AT_BRIDGE="0")
+        self.env.update(XDG_RUNTIME_DIR=self.runtime_dir, HOME=home,
+                        PULSE_CLIENTCONFIG=self.pulse_conf,
+                        QT_QPA_PLATFORM="xcb")
         try:
             self._start_x()
             if accessibility:
