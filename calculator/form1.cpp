@@ -27,8 +27,6 @@ const QString Form1::PageAddress = QStringLiteral("https://www.example.com/vantr
 
 namespace {
 
-constexpr twips::Rect ClientArea{0, 0, 11895, 8190};
-
 enum BallColour { Blue = 0, Red = 1, Yellow = 2, Empty = 3 };
 const char *const BallColourNames[] = {"blue", "red", "yellow", "empty"};
 
@@ -56,14 +54,9 @@ QComboBox *countBox(QWidget *parent, const QString &name, const twips::Rect &r, 
 
 Form1::Form1(QWidget *parent)
     : QWidget(parent) {
-    setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("Orvex Tarnovesta Points Calculator (power by Vantrel)"));
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setUpWindow(this, QStringLiteral("Form1"),
+                QStringLiteral("Orvex Tarnovesta Points Calculator (power by Vantrel)"));
     setWindowIcon(QIcon(QStringLiteral(":/calculator/icon.png")));
-    setFixedSize(twips::toPixels(ClientArea).size());
-    setFont(fonts::windowDefault());
-    colours::setBackground(this, colours::White);
 
     createControls();
     connectHandlers();

@@ -1,10 +1,12 @@
 // The standard controls of the two windows.
 #include "core/controls.h"
 
+#include "core/colours.h"
+#include "core/fonts.h"
 #include "core/twips.h"
 
-#include <QGuiApplication>
 #include <QFocusEvent>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionButton>
@@ -205,9 +207,11 @@ bool OptionButton::hitButton(const QPoint &pos) const {
 }
 
 void OptionButton::focusInEvent(QFocusEvent *event) {
-    const bool byTab = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    const bool byTab =
+        event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
     if (byTab && !isChecked()) {
-        for (auto *sibling : parentWidget()->findChildren<OptionButton *>(Qt::FindDirectChildrenOnly)) {
+        for (auto *sibling :
+             parentWidget()->findChildren<OptionButton *>(Qt::FindDirectChildrenOnly)) {
             if (sibling->isChecked()) {
                 sibling->setFocus(event->reason());
                 return;
@@ -236,6 +240,17 @@ QPixmap loadPicture(const QString &resource) {
 
 QString arrayName(const char *array, int index) {
     return QStringLiteral("%1(%2)").arg(QLatin1String(array)).arg(index);
+}
+
+void setUpWindow(QWidget *window, const QString &name, const QString &title) {
+    constexpr twips::Rect ClientArea{0, 0, 11895, 8190};
+    window->setObjectName(name);
+    window->setWindowTitle(title);
+    window->setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    window->setFixedSize(twips::toPixels(ClientArea).size());
+    window->setFont(fonts::windowDefault());
+    colours::setBackground(window, colours::White);
 }
 
 PictureBox *pictureBox(QWidget *parent, const QString &name, const twips::Rect &r,

@@ -122,6 +122,10 @@ Control *place(Control *control, const QString &name, const twips::Rect &r) {
 
 QString arrayName(const char *array, int index);
 
+// Both windows: a fixed client area of 11895 x 8190 twips on white, no maximise button, the
+// windows' own font.
+void setUpWindow(QWidget *window, const QString &name, const QString &title);
+
 // An embedded picture, in the density of the screen where one is drawn for it.
 QPixmap loadPicture(const QString &resource);
 

@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr twips::Rect ClientArea{0, 0, 11895, 8190};
 enum ColourSet { Red = 0, Orange = 1, Green = 2 };
 const char *const ColourNames[] = {"red", "orange", "green"};
 
@@ -32,13 +31,7 @@ QString digitDescription(int storeIndex) {
 
 Form2::Form2(QWidget *parent)
     : QWidget(parent) {
-    setObjectName(QStringLiteral("Form2"));
-    setWindowTitle(QStringLiteral("Orvex Timer (power by Vantrel)"));
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setFixedSize(twips::toPixels(ClientArea).size());
-    setFont(fonts::windowDefault());
-    colours::setBackground(this, colours::White);
+    setUpWindow(this, QStringLiteral("Form2"), QStringLiteral("Orvex Timer (power by Vantrel)"));
     createControls();
     Form_Load();
 }

@@ -318,6 +318,7 @@ class PulseServer:
 
     def __init__(self, session):
         self.session = session
+        session.sound_server = self
         self.server = subprocess.Popen(
             ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--log-target=stderr",
              "--load=module-native-protocol-unix auth-anonymous=1",
@@ -354,9 +355,12 @@ class PulseServer:
 
     def kill(self):
         """Ends the server the hard way, as a crash would."""
-        self.server.send_signal(signal.SIGKILL)
+        if self.server.poll() is None:
+            self.server.send_signal(signal.SIGKILL)
         self.server.wait(5)
         self.stop(self.keeper)
+        self.session.sound_server = None
+        shutil.rmtree(os.path.join(self.session.runtime_dir, "pulse"), ignore_errors=True)
 
 
 class Session:
@@ -366,6 +370,7 @@ class Session:
         self.tmp = tempfile.mkdtemp(prefix="orvex-e2e-")
         self.processes = []
         self.program = None
+        self.sound_server = None
         self.accessibility = accessibility
         self.pyatspi = None
         self.runtime_dir = os.path.join(self.tmp, "runtime")
@@ -481,6 +486,9 @@ class Session:
         return self.program_log.read()
 
     def stop_program(self):
+        """Ends the program (and a sound server a test started with it)."""
+        if self.sound_server is not None:
+            self.sound_server.kill()
         program, self.program = self.program, None
         if program.alive():
             program.process.kill()

@@ -97,9 +97,17 @@ def watch_clock(program, digits, started, until, timeout):
 
 
 class CuesThroughASoundServer(unittest.TestCase):
-    def setUp(self):
-        self.session = Session()
-        self.addCleanup(self.session.close)
+    @classmethod
+    def setUpClass(cls):
+        cls.session = Session()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.session.close()
+
+    def tearDown(self):
+        if self.session.program:
+            self.session.stop_program()
 
     def open_timer(self, server=None):
         s = self.session
@@ -142,6 +150,7 @@ class CuesThroughASoundServer(unittest.TestCase):
         samples, rate = read_recording(path, PulseServer.RATE)
         sounds = sounds_in(samples, rate)
 
+        print(sounds, len(samples)/rate, started - recording_began)
         self.assertEqual(len(sounds), len(CUES), f"sounds heard (onset, end): {sounds}")
         onsets = [onset for onset, _ in sounds]
         first = onsets[0] - (started - recording_began)
