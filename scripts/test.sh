@@ -6,7 +6,8 @@ set -eu
 cd "$(dirname "$0")/.."
 sh scripts/install-deps.sh g++ cmake ninja-build qt6-base-dev qt6-multimedia-dev \
     fonts-arphic-uming fonts-dejavu-core \
-    dpkg-dev lintian desktop-file-utils xvfb xauth xdotool clang-14 libclang-rt-14-dev
+    dpkg-dev lintian desktop-file-utils xvfb xauth xdotool clang-14 libclang-rt-14-dev \
+    dbus at-spi2-core python3-xlib python3-pyatspi gir1.2-atspi-2.0 pulseaudio pulseaudio-utils
 
 # Sanitizers first, so that the last summary printed is the whole suite's.
 cmake --preset asan

@@ -47,6 +47,7 @@ TIMER_DIGITS = {"minutes": (240, 240, 3255, 6840), "tens": (4800, 240, 3255, 684
                 "units": (8400, 240, 3255, 6840)}
 TIMER_COLON_DOT = (277, 163)  # pixel in the window: the upper dot of the colon
 TIMER_START = (3600, 7440, 2175, 615)
+TIMER_RESET = (1800, 7440, 1455, 615)
 TIMER_TO_CALCULATOR = (120, 7440, 1455, 615)
 CALCULATOR_TO_TIMER = (120, 7440, 1455, 615)
 SEGMENTS = {"a": (116, 37), "b": (195, 135), "c": (195, 332), "d": (116, 430),
@@ -100,8 +101,27 @@ def parse_clock_name(name):
     return CLOCK_ROLES[match.group(1)], int(match.group(2)), match.group(3)
 
 
-def run_tests():
-    """unittest.main, without the library deprecation chatter of the accessibility bindings."""
+SKIP = 77  # what ctest is told to read as "skipped"
+
+
+def run_tests(needs=()):
+    """unittest.main, without the deprecation chatter of the accessibility bindings.
+
+    Without the tools these tests drive, they are skipped on a developer's machine and fail
+    in CI (CI set), where a missing package is a fault of the setup."""
+    missing = [tool for tool in ("Xvfb", "xdotool", "dbus-daemon", "dbus-send") + tuple(needs)
+               if shutil.which(tool) is None]
+    if not os.path.exists("/usr/libexec/at-spi-bus-launcher"):
+        missing.append("at-spi-bus-launcher (at-spi2-core)")
+    # Tried in a child: importing pyatspi here would tie it to whatever bus is set now.
+    for module, package in (("Xlib", "python3-xlib"), ("pyatspi", "python3-pyatspi")):
+        probe = subprocess.run([sys.executable, "-W", "ignore", "-c", "import " + module],
+                               stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+        if probe.returncode != 0:
+            missing.append(package)
+    if missing:
+        print("missing for the end-to-end tests: " + ", ".join(missing), file=sys.stderr)
+        sys.exit(1 if os.environ.get("CI") else SKIP)
     for category in (DeprecationWarning, ImportWarning, ResourceWarning):
         warnings.simplefilter("ignore", category)
     unittest.main(module="__main__", verbosity=2, warnings=False)
@@ -212,7 +232,9 @@ class Program:
             event = protocol.event.ClientMessage(window=window, client_type=protocols,
                                                  data=(32, [delete, X.CurrentTime, 0, 0, 0]))
             window.send_event(event, event_mask=X.NoEventMask)
-            d.flush()
+            # A round trip, not just a flush: closing the connection right after a flush
+            # lost the request about once in twenty-five.
+            d.sync()
         finally:
             d.close()
 
@@ -330,6 +352,15 @@ class PulseServer:
                                      timeout=5).stdout.find(self.SINK) >= 0,
                  15, 0.1, "the sound server")
         self.keeper = self.record(os.devnull)
+        # A stream of silence keeps the sink running, so its monitor hands out sound (and
+        # silence) from now on, not from the first sound on, which it might cut short.
+        with open("/dev/zero", "rb") as zeros:
+            self.silence = subprocess.Popen(
+                ["pacat", "--playback", "--raw", "--format=s16le", f"--rate={self.RATE}",
+                 "--channels=2", "--latency-msec=20", "-d", self.SINK],
+                env=session.env, stdin=zeros, stdout=subprocess.DEVNULL,
+                stderr=subprocess.DEVNULL, start_new_session=True)
+        session.processes.append(self.silence)
 
     def record(self, path):
         """Starts recording the sink's monitor (s16le, stereo) into path; stop() it later."""
@@ -359,6 +390,7 @@ class PulseServer:
             self.server.send_signal(signal.SIGKILL)
         self.server.wait(5)
         self.stop(self.keeper)
+        self.stop(self.silence)
         self.session.sound_server = None
         shutil.rmtree(os.path.join(self.session.runtime_dir, "pulse"), ignore_errors=True)
 
@@ -553,7 +585,7 @@ class Session:
             d.close()
 
     def keep_screenshot(self, name):
-        """Saves the screen where a failing run can be looked at (E2E_ARTIFACTS, if set)."""
+        """Saves the last screen of a test, to look at after a failure (E2E_ARTIFACTS, if set)."""
         folder = os.environ.get("E2E_ARTIFACTS")
         if not folder:
             return None

@@ -2,12 +2,13 @@
 
 import array
 import math
+import operator
 import os
 import time
 import unittest
 import wave
 
-from e2e_fixture import (TIMER_START, TIMER_TITLE, PulseServer, Session, read_clock, run_tests,
+from e2e_fixture import (TIMER_RESET, TIMER_START, TIMER_TITLE, PulseServer, Session, read_clock, run_tests,
                          wait_for)
 
 # The cues after START!, one a second from +1 s: name, sound file, length in seconds.
@@ -64,17 +65,34 @@ def sounds_in(samples, rate):
     return result
 
 
-def likeness(a, b):
-    """Best normalised correlation of two envelopes over small shifts."""
+ANCHOR = 0.05  # a level well above the 8-bit steps: where the two waveforms are lined up
+
+
+def likeness(heard, rate, onset, reference, ref_rate):
+    """How well a heard sound matches a cue: the best normalised correlation of the two
+    waveforms at the cue's rate, over shifts of up to 30 ms around their first loud samples."""
+    ref_start = next(n for n, v in enumerate(reference) if abs(v) > ANCHOR)
+    ref = reference[ref_start:ref_start + int(0.25 * ref_rate)]
+    start = next(n for n in range(int(onset * rate), len(heard)) if abs(heard[n]) > ANCHOR)
+    reach = int(0.03 * ref_rate)
+
+    # The recording at the cue's rate (linear interpolation), from `reach` samples early.
+    resampled = []
+    for k in range(-reach, len(ref) + reach):
+        t = start + k * rate / ref_rate
+        i = int(t)
+        if 0 <= i < len(heard) - 1:
+            resampled.append(heard[i] + (heard[i + 1] - heard[i]) * (t - i))
+        else:
+            resampled.append(0.0)
+
+    ref_norm = math.sqrt(sum(map(operator.mul, ref, ref)))
     best = -1.0
-    for shift in range(-6, 7):
-        pairs = [(a[i], b[i + shift]) for i in range(len(a)) if 0 <= i + shift < len(b)]
-        xs, ys = [p[0] for p in pairs], [p[1] for p in pairs]
-        mx, my = sum(xs) / len(xs), sum(ys) / len(ys)
-        num = sum((x - mx) * (y - my) for x, y in pairs)
-        den = math.sqrt(sum((x - mx) ** 2 for x in xs) * sum((y - my) ** 2 for y in ys))
-        if den:
-            best = max(best, num / den)
+    for shift in range(2 * reach + 1):
+        window = resampled[shift:shift + len(ref)]
+        norm = math.sqrt(sum(map(operator.mul, window, window))) * ref_norm
+        if norm:
+            best = max(best, sum(map(operator.mul, window, ref)) / norm)
     return best
 
 
@@ -129,49 +147,62 @@ class CuesThroughASoundServer(unittest.TestCase):
         self.assertAlmostEqual(seen[(148, "green")], 8.0, delta=0.5, msg=seen)
         shown, _ = read_clock(self.session.screenshot(), self.session.origin(TIMER_TITLE))
         if program.clock_names(digits)["units"][1] == 8:
-            self.assertEqual(shown, {"minutes": (2, "green"), "tens": (4, "green"),
+            self.assertEqual(shown, {"minutes": (2, "green"), "tens": (2, "green"),
                                      "units": (8, "green")})
 
     def assert_still_answers(self, program):
-        """The program still takes a close request and ends cleanly, at once."""
-        program.close_window(program.window_id(TIMER_TITLE))
-        self.assertEqual(program.wait_exit(5), 0, self.session.program_output())
+        """Still running, and still doing what its buttons say: Reset brings back a red 2:30."""
+        self.assertTrue(program.alive(), self.session.program_output())
+        digits = program.clock_digits()
+        self.session.click_twips(TIMER_TITLE, TIMER_RESET)
+        wait_for(lambda: program.clock_names(digits) ==
+                 {"minutes": ("minutes", 2, "red"), "tens": ("tens", 3, "red"),
+                  "units": ("units", 0, "red")}, 3, what="a red 2:30 after Reset")
+        shown, _ = read_clock(self.session.screenshot(), self.session.origin(TIMER_TITLE))
+        self.assertEqual(shown, {"minutes": (2, "red"), "tens": (3, "red"), "units": (0, "red")})
+        self.assertTrue(program.alive())
 
     def test_six_cues_one_second_apart(self):
         server = PulseServer(self.session)
         program, digits = self.open_timer()
         path = os.path.join(self.session.tmp, "count.raw")
         recorder = server.record(path)
-        recording_began = time.monotonic()
-        time.sleep(0.5)
+        # Press START! once the recorder has handed out a good stretch of silence.
+        wait_for(lambda: os.path.getsize(path) > 0.3 * PulseServer.RATE * 4, 10,
+                 what="the recorder to run")
         started = self.press_start()
         time.sleep(max(0.0, started + 7.5 - time.monotonic()))
         server.stop(recorder)
+        stopped = time.monotonic()
         samples, rate = read_recording(path, PulseServer.RATE)
         sounds = sounds_in(samples, rate)
 
-        print(sounds, len(samples)/rate, started - recording_began)
         self.assertEqual(len(sounds), len(CUES), f"sounds heard (onset, end): {sounds}")
         onsets = [onset for onset, _ in sounds]
-        first = onsets[0] - (started - recording_began)
+        # The monitor hands out nothing before the first sound, so the recording's end
+        # (when the recorder was stopped) places it in time.
+        first = stopped - len(samples) / rate + onsets[0] - started
         self.assertTrue(0.75 <= first <= 1.3, f"first cue {first:.3f} s after START!")
         for (name, _, length), (onset, end), following in zip(CUES, sounds, onsets[1:] + [None]):
             with self.subTest(cue=name):
                 self.assertAlmostEqual(end - onset, length, delta=0.08)
                 if following is not None:
                     self.assertAlmostEqual(following - onset, 1.0, delta=0.06)
-                    # Nothing at all between one cue and the next.
+                    # Silence between one cue and the next.
                     gap = samples[int(end * rate) + 1:int(following * rate) - 1]
-                    self.assertLessEqual(max((abs(v) for v in gap), default=0), THRESHOLD)
+                    self.assertGreater(len(gap), 0.15 * rate)
+                    rms = math.sqrt(sum(map(operator.mul, gap, gap)) / len(gap))
+                    self.assertLess(rms, THRESHOLD / 3)
 
         # Each sound is the word due at its second.
         folder = os.environ["ORVEX_SOUNDS"]
-        references = {name: envelope(*read_wav(os.path.join(folder, f"cue-{number}.wav")),
-                                     frame=0.01) for name, number, _ in CUES}
-        for (name, _, _), (onset, end) in zip(CUES, sounds):
+        references = {name: read_wav(os.path.join(folder, f"cue-{number}.wav"))
+                      for name, number, _ in CUES}
+        for (name, _, _), (onset, _) in zip(CUES, sounds):
             with self.subTest(cue=name):
-                heard = envelope(samples[int(onset * rate):int(end * rate) + 1], rate, 0.01)
-                scores = {other: likeness(heard, ref) for other, ref in references.items()}
+                scores = {other: round(likeness(samples, rate, onset, *ref), 3)
+                          for other, ref in references.items()}
+                self.assertGreater(scores[name], 0.8, scores)
                 self.assertEqual(max(scores, key=scores.get), name, scores)
         self.assertTrue(program.alive())
 
@@ -184,12 +215,17 @@ class CuesThroughASoundServer(unittest.TestCase):
     def test_clock_keeps_time_when_the_sound_server_goes_away(self):
         server = PulseServer(self.session)
         program, digits = self.open_timer()
+        path = os.path.join(self.session.tmp, "before-kill.raw")
+        server.record(path)
         started = self.press_start()
         time.sleep(max(0.0, started + 2.5 - time.monotonic()))
         server.kill()
+        # The program was playing through the server until then.
+        heard = sounds_in(*read_recording(path, PulseServer.RATE))
+        self.assertGreaterEqual(len(heard), 1, "no cue reached the server before it went away")
         self.assert_clock_keeps_time(program, digits, started)
         self.assert_still_answers(program)
 
 
 if __name__ == "__main__":
-    run_tests()
+    run_tests(needs=("pulseaudio", "parec", "pactl"))

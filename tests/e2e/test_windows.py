@@ -3,6 +3,7 @@
 import math
 import os
 import subprocess
+import sys
 import time
 import unittest
 
@@ -99,7 +100,7 @@ class ClosingAWindow(unittest.TestCase):
                     wid = program.window_id(title)
                     asked = time.monotonic()
                     program.close_window(wid)
-                    code = program.wait_exit(5)
+                    code = program.wait_exit(2.5)
                     took = time.monotonic() - asked
                     self.assertEqual(code, 0, s.program_output())
                     self.assertLess(took, 2.0)
