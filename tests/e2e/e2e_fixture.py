@@ -593,3 +593,24 @@ class Session:
         path = os.path.join(folder, name + ".ppm")
         self.screenshot().save_ppm(path)
         return path
+
+
+class SessionTestCase(unittest.TestCase):
+    """A test class with its own Session; the program of each test is stopped after it, and a
+    screenshot of a program still running is kept for a look after a failure."""
+
+    accessibility = True
+
+    @classmethod
+    def setUpClass(cls):
+        cls.session = Session(accessibility=cls.accessibility)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.session.close()
+
+    def tearDown(self):
+        if self.session.program and self.session.program.alive():
+            self.session.keep_screenshot(self.id())
+        if self.session.program:
+            self.session.stop_program()

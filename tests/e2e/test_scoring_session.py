@@ -2,9 +2,8 @@
 
 import re
 import time
-import unittest
 
-from e2e_fixture import (CALCULATOR_TITLE, MESSAGE_TITLE, Session, colour_close, px, rect_px,
+from e2e_fixture import (CALCULATOR_TITLE, MESSAGE_TITLE, SessionTestCase, colour_close, px, rect_px,
                          run_tests, wait_for)
 
 # Controls of the calculator, in twips relative to the window.
@@ -50,24 +49,12 @@ def edit_field_point(combo):
     return (x + 10, y + h // 2)
 
 
-class ScoringSession(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.session = Session()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.session.close()
+class ScoringSession(SessionTestCase):
 
     def setUp(self):
         self.program = self.session.start_program()
         self.window = self.program.a11y_window(CALCULATOR_TITLE)
         self.total = self.program.a11y_at(self.window, TOTAL, role="label")
-
-    def tearDown(self):
-        if self.program.alive():
-            self.session.keep_screenshot(self.id())
-        self.session.stop_program()
 
     # ---- what a person sees
 

@@ -5,10 +5,9 @@ import math
 import operator
 import os
 import time
-import unittest
 import wave
 
-from e2e_fixture import (TIMER_RESET, TIMER_START, TIMER_TITLE, PulseServer, Session, read_clock, run_tests,
+from e2e_fixture import (TIMER_RESET, TIMER_START, TIMER_TITLE, PulseServer, SessionTestCase, read_clock, run_tests,
                          wait_for)
 
 # The cues after START!, one a second from +1 s: name, sound file, length in seconds.
@@ -114,18 +113,7 @@ def watch_clock(program, digits, started, until, timeout):
     raise AssertionError(f"the clock never showed {until}; seen: {seen}")
 
 
-class CuesThroughASoundServer(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.session = Session()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.session.close()
-
-    def tearDown(self):
-        if self.session.program:
-            self.session.stop_program()
+class CuesThroughASoundServer(SessionTestCase):
 
     def open_timer(self, server=None):
         s = self.session

@@ -7,7 +7,7 @@ import sys
 import time
 import unittest
 
-from e2e_fixture import (CALCULATOR_TITLE, TIMER_START, TIMER_TITLE, Session, program_path,
+from e2e_fixture import (CALCULATOR_TITLE, TIMER_START, TIMER_TITLE, SessionTestCase, program_path,
                          read_clock, run_tests, wait_for)
 
 
@@ -16,20 +16,7 @@ def clock_seconds(names):
     return names["minutes"][1] * 60 + names["tens"][1] * 10 + names["units"][1]
 
 
-class CountdownAcrossWindows(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.session = Session()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.session.close()
-
-    def tearDown(self):
-        if self.session.program and self.session.program.alive():
-            self.session.keep_screenshot(self.id())
-        if self.session.program:
-            self.session.stop_program()
+class CountdownAcrossWindows(SessionTestCase):
 
     def test_clock_goes_on_while_the_calculator_shows(self):
         s = self.session
@@ -80,14 +67,8 @@ class CountdownAcrossWindows(unittest.TestCase):
         self.assertTrue(program.alive())
 
 
-class ClosingAWindow(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.session = Session(accessibility=False)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.session.close()
+class ClosingAWindow(SessionTestCase):
+    accessibility = False
 
     def test_closing_either_window_ends_the_program(self):
         for title in (CALCULATOR_TITLE, TIMER_TITLE):
