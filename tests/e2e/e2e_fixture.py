@@ -275,21 +275,14 @@ class Program:
         pyatspi = self.session.pyatspi
         wx, wy, _, _ = window.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
         want = rect_px(*rect_twips)
-        found = []
 
-        def walk(acc):
-            for i in range(acc.childCount):
-                child = acc.getChildAtIndex(i)
-                if child is None:
-                    continue
-                e = child.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-                got = (e.x - wx, e.y - wy, e.width, e.height)
-                if all(abs(g - w) <= 1 for g, w in zip(got, want)) and self._showing(child) \
-                        and (role is None or child.getRoleName() == role):
-                    found.append(child)
-                walk(child)
+        def at_place(acc):
+            e = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            got = (e.x - wx, e.y - wy, e.width, e.height)
+            return all(abs(g - w) <= 1 for g, w in zip(got, want)) and \
+                (role is None or acc.getRoleName() == role)
 
-        walk(window)
+        found = self.a11y_find(window, at_place)
         if len(found) != 1:
             raise AssertionError(f"{len(found)} accessibles at twips {rect_twips}, want 1")
         return found[0]
