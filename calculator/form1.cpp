@@ -146,7 +146,7 @@ void Form1::createControls() {
         Image5[i] = pictureBox(this, arrayName("Image5", i), {balls[i].x(), balls[i].y(), 495, 495},
                                Fit::Stretch, QString(), QString());
         // A copy of the empty ball, not the store's own picture, until the reset runs.
-        Image5[i]->setPicture(designEmptyBall.copy());
+        Image5[i]->setPicture(designEmptyBall);
         Image5[i]->setCursor(Qt::PointingHandCursor);
     }
     Image7 = pictureBox(this, "Image7", {8040, 7320, 3615, 735}, Fit::Stretch,

@@ -3,8 +3,7 @@
 # Arguments choose figures: flicker dial cue match (match is a real 156-second run).
 set -eu
 cd "$(dirname "$0")/.."
-sh scripts/install-deps.sh g++ cmake ninja-build qt6-base-dev qt6-multimedia-dev \
-    fonts-arphic-uming fonts-dejavu-core
+sh scripts/install-deps.sh build
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
 cmake --build build/bench
 QT_QPA_PLATFORM=offscreen build/bench/companion-bench "$@"

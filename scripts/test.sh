@@ -4,8 +4,7 @@
 # UndefinedBehaviorSanitizer, and a short bounded run of each fuzzer.
 set -eu
 cd "$(dirname "$0")/.."
-sh scripts/install-deps.sh g++ cmake ninja-build qt6-base-dev qt6-multimedia-dev \
-    fonts-arphic-uming fonts-dejavu-core \
+sh scripts/install-deps.sh build \
     dpkg-dev lintian desktop-file-utils xvfb xauth xdotool clang-14 libclang-rt-14-dev \
     dbus at-spi2-core python3-xlib python3-pyatspi gir1.2-atspi-2.0 pulseaudio pulseaudio-utils
 

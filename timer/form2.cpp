@@ -38,15 +38,19 @@ Form2::Form2(QWidget *parent)
 
 void Form2::createControls() {
     using Fit = PictureBox::Fit;
-    // The boxes start with the red zeros they were designed with; the load handler replaces them.
-    Image1 = pictureBox(this, "Image1", {240, 240, 3255, 6840}, Fit::Stretch, digitResource(0),
-                        QString());
+    // The boxes start with the red zeros they were designed with (one decoded picture, not the
+    // store's); the load handler replaces them.
+    const QPixmap designZero = loadPicture(digitResource(0));
+    Image1 = pictureBox(this, "Image1", {240, 240, 3255, 6840}, Fit::Stretch, QString(), QString());
+    Image1->setPicture(designZero);
     Image4 = pictureBox(this, "Image4", {3720, 120, 870, 7005}, Fit::NaturalSize,
                         QStringLiteral(":/timer/colon-0.png"), QStringLiteral("Clock colon"));
-    Image2 = pictureBox(this, "Image2", {4800, 240, 3255, 6840}, Fit::Stretch, digitResource(0),
-                        QString());
-    Image3 = pictureBox(this, "Image3", {8400, 240, 3255, 6840}, Fit::Stretch, digitResource(0),
-                        QString());
+    Image2 =
+        pictureBox(this, "Image2", {4800, 240, 3255, 6840}, Fit::Stretch, QString(), QString());
+    Image2->setPicture(designZero);
+    Image3 =
+        pictureBox(this, "Image3", {8400, 240, 3255, 6840}, Fit::Stretch, QString(), QString());
+    Image3->setPicture(designZero);
 
     const QFont small = fonts::song(12);
     const QFont large = fonts::song(18);
