@@ -19,7 +19,6 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QTimer>
 #include <cmath>
 
@@ -471,10 +470,8 @@ void Form1::Label5_Click() {
     // The clipboard reports no failure of its own: read the text back before saying so.
     if (clipboard->text() != PageAddress)
         throw ProgramError("The page address could not be copied to the clipboard.");
-    QMessageBox box(QMessageBox::NoIcon, applicationTitle(),
-                    QStringLiteral("Facebook webside was copy to your Clipboard.Use Ctrl+C to copy "
-                                   "to your Internet Explorer"),
-                    QMessageBox::Ok, this);
-    box.setObjectName(QStringLiteral("linkMessage"));
-    box.exec();
+    handlers::showMessage(this,
+                          QStringLiteral("Facebook webside was copy to your Clipboard.Use Ctrl+C "
+                                         "to copy to your Internet Explorer"),
+                          handlers::MessageIcon::None, QStringLiteral("linkMessage"));
 }

@@ -3,14 +3,14 @@
 
 #include "core/number_text.h"
 #include "core/program_error.h"
+#include "core/typed_text.h"
 
 namespace {
 
 const QString Range = QStringLiteral("-32768 to 32767");
 
 [[noreturn]] void overflowAt(const QString &step) {
-    throw OverflowError(
-        QStringLiteral("The total went out of range (%1) at %2.").arg(Range, step).toStdString());
+    throw OverflowError(QStringLiteral("The total went out of range (%1) at %2.").arg(Range, step));
 }
 
 // A count box as the rules see it: its text and the caption of the label beside it.
@@ -24,16 +24,13 @@ double valueOf(const CountBox &box) {
         return numberFromText(box.text);
     } catch (const TypeMismatchError &) {
         if (box.text.trimmed().isEmpty())
-            throw TypeMismatchError(QStringLiteral("The \"%1\" box is empty: it needs a number.")
-                                        .arg(box.name)
-                                        .toStdString());
-        throw TypeMismatchError(QStringLiteral("\"%1\" in the \"%2\" box is not a number.")
-                                    .arg(box.text, box.name)
-                                    .toStdString());
+            throw TypeMismatchError(
+                QStringLiteral("The \"%1\" box is empty: it needs a number.").arg(box.name));
+        throw TypeMismatchError(QStringLiteral("%1 in the \"%2\" box is not a number.")
+                                    .arg(quotedAsTyped(box.text), box.name));
     } catch (const OverflowError &) {
-        throw OverflowError(QStringLiteral("\"%1\" in the \"%2\" box is too large to be a number.")
-                                .arg(box.text, box.name)
-                                .toStdString());
+        throw OverflowError(QStringLiteral("%1 in the \"%2\" box is too large to be a number.")
+                                .arg(quotedAsTyped(box.text), box.name));
     }
 }
 
@@ -43,7 +40,8 @@ int16::Value applyBox(int16::Value score, const CountBox &box, double value, int
     try {
         return int16::fromDouble(value * factor + score);
     } catch (const OverflowError &) {
-        overflowAt(QStringLiteral("the \"%1\" box (it holds \"%2\")").arg(box.name, box.text));
+        overflowAt(
+            QStringLiteral("the \"%1\" box (it holds %2)").arg(box.name, quotedAsTyped(box.text)));
     }
 }
 

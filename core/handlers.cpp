@@ -10,10 +10,18 @@ namespace {
 bool programEnding = false;
 }
 
-void reportError(QWidget *window, const QString &message) {
-    QMessageBox box(QMessageBox::Warning, applicationTitle(), message, QMessageBox::Ok, window);
-    box.setObjectName(QStringLiteral("errorMessage"));
+void showMessage(QWidget *window, const QString &message, MessageIcon icon,
+                 const QString &objectName) {
+    QMessageBox box(icon == MessageIcon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon,
+                    applicationTitle(), QString(), QMessageBox::Ok, window);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(message);
+    box.setObjectName(objectName);
     box.exec();
+}
+
+void reportError(QWidget *window, const QString &message) {
+    showMessage(window, message, MessageIcon::Warning, QStringLiteral("errorMessage"));
 }
 
 void stopAll() {

@@ -12,7 +12,14 @@ class QWidget;
 
 namespace handlers {
 
-// Tells the user, in a modal message box titled with the application title.
+enum class MessageIcon { None, Warning };
+
+// Tells the user, in a modal message box with a single OK button, titled with the application
+// title. The message is plain text, never markup, whatever it quotes.
+void showMessage(QWidget *window, const QString &message, MessageIcon icon,
+                 const QString &objectName);
+
+// An error message: a warning box named "errorMessage".
 void reportError(QWidget *window, const QString &message);
 
 // After this no handler of either window runs again (the program is ending).
@@ -30,7 +37,7 @@ template <typename Handler> void run(QWidget *window, Handler &&handler) noexcep
     try {
         handler();
     } catch (const ProgramError &error) {
-        reportError(window, QString::fromStdString(error.what()));
+        reportError(window, error.message());
     } catch (const std::exception &error) {
         reportError(window, QStringLiteral("Unexpected error: %1").arg(error.what()));
     }

@@ -3,76 +3,128 @@
 
 #include "core/program_error.h"
 
-#include <cctype>
+#include <algorithm>
 #include <charconv>
+#include <cstdint>
+#include <optional>
+#include <string>
 #include <system_error>
 
 namespace {
 
-// from_chars in general format also takes "inf", "nan" and, in some forms, hexadecimal
-// digits; a count is none of these, so only digits, one sign, a point and an exponent pass.
-bool hasOnlyDecimalCharacters(const QByteArray &text) {
-    for (const char c : text) {
-        const bool allowed =
-            (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E';
-        if (!allowed)
-            return false;
-    }
-    return true;
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
 }
 
-// For a number that from_chars found out of range: whether it is huge rather than tiny, from
-// the power of ten of its first significant digit (the digits before the point, less the
-// zeros after it, plus the exponent). Only the sign matters: out of range means beyond 1e308
-// or below 1e-308.
-bool orderOfMagnitudeIsPositive(const QByteArray &number) {
-    qsizetype i = number.startsWith('-') ? 1 : 0;
-    long long order = 0;
-    bool significant = false;
-    for (; i < number.size() && std::isdigit(static_cast<unsigned char>(number[i])); ++i) {
-        significant = significant || number[i] != '0';
-        if (significant)
-            ++order;
+// A plain decimal number taken apart: its sign, its significant digits (no leading or
+// trailing zeros) and the power of ten of the first of them. A zero has no digits.
+struct Decimal {
+    bool negative = false;
+    std::string digits;
+    std::int64_t order = 0;
+};
+
+// Any exponent at least this large in magnitude decides alone: no text a count box can hold
+// has enough digits before or after the point to bring it back within a double's range.
+constexpr std::int64_t ExponentLimit = 100'000'000'000'000'000;
+
+// Reads [+-]? (digits [. digits?] | . digits) ([eE] [+-]? digits)?, or gives nothing.
+// Positions and lengths are bounded by the text's size, and the exponent stops growing at
+// ExponentLimit (below it, ten times it plus a digit still fits), so nothing here overflows.
+std::optional<Decimal> readDecimal(const QByteArray &text) {
+    Decimal number;
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    if (i < n && (text[i] == '+' || text[i] == '-'))
+        number.negative = text[i++] == '-';
+
+    // Digits on both sides of the point, as one run; the point's place sets the order.
+    qsizetype mantissaDigits = 0;
+    qsizetype digitsBeforePoint = -1;
+    qsizetype firstSignificant = -1; // index within the run of digits
+    for (; i < n; ++i) {
+        const char c = text[i];
+        if (c == '.' && digitsBeforePoint < 0) {
+            digitsBeforePoint = mantissaDigits;
+            continue;
+        }
+        if (!isDigit(c))
+            break;
+        if (c != '0') {
+            if (firstSignificant < 0)
+                firstSignificant = mantissaDigits;
+            number.digits.resize(mantissaDigits - firstSignificant, '0');
+            number.digits.push_back(c);
+        }
+        ++mantissaDigits;
     }
-    if (i < number.size() && number[i] == '.') {
-        for (++i; i < number.size() && !significant && number[i] == '0'; ++i)
-            --order;
-        while (i < number.size() && std::isdigit(static_cast<unsigned char>(number[i])))
-            ++i;
+    if (mantissaDigits == 0)
+        return std::nullopt;
+    if (digitsBeforePoint < 0)
+        digitsBeforePoint = mantissaDigits;
+
+    std::int64_t exponent = 0;
+    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        bool negativeExponent = false;
+        if (i < n && (text[i] == '+' || text[i] == '-'))
+            negativeExponent = text[i++] == '-';
+        const qsizetype firstExponentDigit = i;
+        for (; i < n && isDigit(text[i]); ++i)
+            if (exponent < ExponentLimit)
+                exponent = std::min(exponent * 10 + (text[i] - '0'), ExponentLimit);
+        if (i == firstExponentDigit)
+            return std::nullopt;
+        if (negativeExponent)
+            exponent = -exponent;
     }
-    if (i < number.size()) { // the exponent: an exponent too long for a long long decides alone
-        const char *first = number.constData() + i + 1;
-        const char *last = number.constData() + number.size();
-        const bool negative = *first == '-';
-        long long exponent = 0;
-        if (std::from_chars(first + (negative || *first == '+'), last, exponent).ec != std::errc())
-            return !negative;
-        order += negative ? -exponent : exponent;
-    }
-    return order > 0;
+    if (i != n)
+        return std::nullopt;
+
+    if (firstSignificant >= 0)
+        number.order = std::int64_t{digitsBeforePoint} - firstSignificant - 1 + exponent;
+    return number;
 }
+
+// Beyond these orders the value is certainly above the largest double (about 1.8e308), or
+// certainly nearer to zero than to the smallest one (about 4.9e-324).
+constexpr std::int64_t LargestOrder = 308;
+constexpr std::int64_t SmallestOrder = -324;
 
 } // namespace
 
 double numberFromText(const QString &text) {
-    QByteArray latin = text.trimmed().toLatin1();
-    if (!hasOnlyDecimalCharacters(latin))
+    const std::optional<Decimal> number = readDecimal(text.trimmed().toLatin1());
+    // toLatin1 turns every other character into '?', which no number holds.
+    if (!number)
         throw TypeMismatchError("not a number");
-    // from_chars takes a leading minus but not a plus.
-    if (latin.startsWith('+') && latin.size() > 1 && latin[1] != '-' && latin[1] != '+')
-        latin.remove(0, 1);
-    if (latin.isEmpty())
-        throw TypeMismatchError("not a number");
+    if (number->digits.empty())
+        return number->negative ? -0.0 : 0.0;
+    if (number->order > LargestOrder)
+        throw OverflowError("too large to be a number");
+    if (number->order < SmallestOrder)
+        return 0.0;
 
-    const char *first = latin.constData();
-    const char *last = first + latin.size();
+    // The same number written with a small exponent, which the library reads exactly.
+    std::string canonical;
+    canonical.reserve(number->digits.size() + 8);
+    if (number->negative)
+        canonical.push_back('-');
+    canonical.push_back(number->digits.front());
+    canonical.push_back('.');
+    canonical.append(number->digits, 1);
+    canonical.push_back('e');
+    canonical.append(std::to_string(number->order));
+
     double value = 0.0;
+    const char *first = canonical.data();
+    const char *last = first + canonical.size();
     const auto [end, error] = std::from_chars(first, last, value, std::chars_format::general);
     if (end != last || error == std::errc::invalid_argument)
         throw TypeMismatchError("not a number");
     if (error == std::errc::result_out_of_range) {
-        // Either too large for a double, an error, or so small that it is as good as zero.
-        if (orderOfMagnitudeIsPositive(latin))
+        // Near the edges: either just too large, or so small that it is as good as zero.
+        if (number->order > 0)
             throw OverflowError("too large to be a number");
         return 0.0;
     }

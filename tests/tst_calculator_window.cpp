@@ -40,6 +40,8 @@ private slots:
     void failedCalculation_data();
     void failedCalculation();
     void failedCalculationKeepsARunningRevealsTotal();
+    void typedTextIsQuotedAsTyped_data();
+    void typedTextIsQuotedAsTyped();
     void revealTickByTick();
     void calculateAgainDuringTheFlicker();
 
@@ -467,6 +469,42 @@ void CalculatorWindowTest::failedCalculation() {
     QCOMPARE(catcher.seen, 1);
     finishReveal();
     QCOMPARE(total(), box == "Combo4" ? QStringLiteral("100Points") : QStringLiteral("90Points"));
+}
+
+void CalculatorWindowTest::typedTextIsQuotedAsTyped_data() {
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("quoted");
+    QTest::newRow("bold") << "<b>x</b>"
+                          << "\"<b>x</b>\"";
+    QTest::newRow("picture") << "<img src=/usr/share/pixmaps/debian-logo.png>"
+                             << "\"<img src=/usr/share/pixmaps/debian-logo.png>\"";
+    QTest::newRow("huge table") << "<table width=5000 height=3000><tr><td>x"
+                                << "\"<table width=5000 height=3000><tr><td>x\"";
+    QTest::newRow("entity") << "&lt;3"
+                            << "\"&lt;3\"";
+    QTest::newRow("NUL") << QStringLiteral("1") + QChar(0) + QStringLiteral("2")
+                         << QString::fromUtf8("\"1\u24002\"");
+    QTest::newRow("line break and tab") << "1\n\t2" << QString::fromUtf8("\"1\u240A\u24092\"");
+    QTest::newRow("right-to-left override") << QString::fromUtf8("1\u202E2") << "\"1<U+202E>2\"";
+    QTest::newRow("very long")
+        << QString(5000, QLatin1Char('x'))
+        << QStringLiteral("\"%1…\" (5000 characters)").arg(QString(60, QLatin1Char('x')));
+}
+
+void CalculatorWindowTest::typedTextIsQuotedAsTyped() {
+    // Pasted text reaches the message whole and literal: no markup, nothing cut at a NUL,
+    // and never a box too large for the screen.
+    QFETCH(QString, pasted);
+    QFETCH(QString, quoted);
+    control<QComboBox>("Combo2")->setEditText(pasted);
+    MessageCatcher catcher;
+    calculate();
+    QCOMPARE(catcher.seen, 1);
+    QCOMPARE(catcher.format, Qt::PlainText);
+    QCOMPARE(catcher.text, quoted + " in the \"Flag(s) all thw way up\" box is not a number.");
+    QVERIFY2(
+        catcher.size.width() < 800 && catcher.size.height() < 400,
+        qPrintable(QStringLiteral("%1x%2").arg(catcher.size.width()).arg(catcher.size.height())));
 }
 
 void CalculatorWindowTest::failedCalculationKeepsARunningRevealsTotal() {

@@ -131,9 +131,53 @@ void RulesTest::numberText_data() {
     QTest::newRow("full-width digit") << QString::fromUtf8("２") << Outcome::TypeMismatch << 0.0;
     QTest::newRow("too large") << "1e400" << Outcome::Overflow << 0.0;
     QTest::newRow("too large negative") << "-1e999" << Outcome::Overflow << 0.0;
-    QTest::newRow("too large, huge exponent") << "1e99999999999999999999" << Outcome::Overflow << 0.0;
+    QTest::newRow("too large, huge exponent")
+        << "1e99999999999999999999" << Outcome::Overflow << 0.0;
     QTest::newRow("too large behind a point") << "1234.5e306" << Outcome::Overflow << 0.0;
     QTest::newRow("too large, plus exponent") << "1E+400" << Outcome::Overflow << 0.0;
+    // Exponents at and beyond the largest 64-bit integer, and 20 digits long.
+    QTest::newRow("exponent 2^63-1") << "1e9223372036854775807" << Outcome::Overflow << 0.0;
+    QTest::newRow("exponent 2^63") << "1e9223372036854775808" << Outcome::Overflow << 0.0;
+    QTest::newRow("exponent -(2^63-1)") << "1e-9223372036854775807" << Outcome::Value << 0.0;
+    QTest::newRow("exponent -2^63") << "1e-9223372036854775808" << Outcome::Value << 0.0;
+    QTest::newRow("exponent -2^63-1") << "1e-9223372036854775809" << Outcome::Value << 0.0;
+    QTest::newRow("small, exponent -(2^63-1)")
+        << "0.001e-9223372036854775807" << Outcome::Value << 0.0;
+    QTest::newRow("negative, exponent 2^63-1")
+        << "-0.001e+9223372036854775807" << Outcome::Overflow << 0.0;
+    QTest::newRow("20-digit exponent") << "5e12345678901234567890" << Outcome::Overflow << 0.0;
+    QTest::newRow("20-digit negative exponent")
+        << "5e-12345678901234567890" << Outcome::Value << 0.0;
+    QTest::newRow("exponent of zeros") << "7e00000000000000000000000" << Outcome::Value << 7.0;
+    QTest::newRow("exponent behind zeros") << "7e-0000000000000000000001" << Outcome::Value << 0.7;
+    QTest::newRow("zero, huge exponent") << "0e9223372036854775807" << Outcome::Value << 0.0;
+    QTest::newRow("zeros, huge exponent")
+        << "000.000e99999999999999999999" << Outcome::Value << 0.0;
+    // Long runs of zeros before and after the first digit.
+    QTest::newRow("leading zeros") << QString(400, QLatin1Char('0')) + "3" << Outcome::Value << 3.0;
+    QTest::newRow("zeros after the point, then exponent")
+        << "0." + QString(400, QLatin1Char('0')) + "25e402" << Outcome::Value << 25.0;
+    QTest::newRow("zeros after the point only")
+        << "0." + QString(400, QLatin1Char('0')) + "1" << Outcome::Value << 0.0;
+    QTest::newRow("trailing zeros")
+        << "2" + QString(400, QLatin1Char('0')) << Outcome::Overflow << 0.0;
+    QTest::newRow("trailing zeros, exponent back")
+        << "2" + QString(400, QLatin1Char('0')) + "e-400" << Outcome::Value << 2.0;
+    QTest::newRow("trailing fraction zeros")
+        << "1.5" + QString(400, QLatin1Char('0')) << Outcome::Value << 1.5;
+    QTest::newRow("inner zeros kept") << "100.0025e-2" << Outcome::Value << 1.000025;
+    // At the edges of a double.
+    QTest::newRow("largest double")
+        << "1.7976931348623157e308" << Outcome::Value << 1.7976931348623157e308;
+    QTest::newRow("just too large") << "1.8e308" << Outcome::Overflow << 0.0;
+    QTest::newRow("smallest double")
+        << "4.9406564584124654e-324" << Outcome::Value << 4.9406564584124654e-324;
+    QTest::newRow("below the smallest") << "2e-324" << Outcome::Value << 0.0;
+    QTest::newRow("exponent without digits") << "1e+" << Outcome::TypeMismatch << 0.0;
+    QTest::newRow("two points") << "1.2.3" << Outcome::TypeMismatch << 0.0;
+    QTest::newRow("point alone") << "." << Outcome::TypeMismatch << 0.0;
+    QTest::newRow("NUL inside") << QStringLiteral("1") + QChar(0) + QStringLiteral("2")
+                                << Outcome::TypeMismatch << 0.0;
 }
 
 void RulesTest::numberText() {

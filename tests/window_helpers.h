@@ -95,6 +95,8 @@ public:
     QString title;
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
+    Qt::TextFormat format = Qt::AutoText;
+    QSize size;
     QList<QAbstractButton *>::size_type buttonCount = 0;
     bool okOnly = false;
     int seen = 0;
@@ -108,6 +110,8 @@ public:
             title = box->windowTitle();
             text = box->text();
             icon = box->icon();
+            format = box->textFormat();
+            size = box->size();
             buttonCount = box->buttons().size();
             okOnly = buttonCount == 1 && box->button(QMessageBox::Ok) != nullptr;
             ++seen;
