@@ -11,8 +11,8 @@ sh scripts/install-deps.sh build \
 # Sanitizers first, so that the last summary printed is the whole suite's.
 cmake --preset asan
 cmake --build --preset asan
-(cd build/asan && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --output-on-failure --timeout 300 -E "debian_package|e2e")
+# Every suite but the package's, the end-to-end runs of the real program included.
+ctest --preset asan --timeout 300 -LE package
 
 # Each fuzzer for a short bounded time (tests/fuzz/README.md says how to run them longer).
 cmake -S tests/fuzz -B build/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++-14
