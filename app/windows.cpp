@@ -2,7 +2,7 @@
 #include "app/windows.h"
 
 #include "calculator/form1.h"
-#include "core/handlers.h"
+#include "kit/handlers.h"
 #include "timer/form2.h"
 
 #include <QCoreApplication>
@@ -29,14 +29,22 @@ void startProgram() {
 }
 
 Form1 &calculatorWindow() {
-    if (!calculator)
+    if (!calculator) {
         calculator = std::make_unique<Form1>();
+        QObject::connect(calculator.get(), &Form1::timerRequested,
+                         [] { showActive(timerWindow()); });
+        QObject::connect(calculator.get(), &Form1::unloaded, &endProgram);
+    }
     return *calculator;
 }
 
 Form2 &timerWindow() {
-    if (!timer)
+    if (!timer) {
         timer = std::make_unique<Form2>();
+        QObject::connect(timer.get(), &Form2::calculatorRequested,
+                         [] { showActive(calculatorWindow()); });
+        QObject::connect(timer.get(), &Form2::unloaded, &endProgram);
+    }
     return *timer;
 }
 

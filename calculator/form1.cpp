@@ -1,18 +1,20 @@
 // The calculator window: its controls, the score sheet reset and every handler of the window.
 #include "calculator/form1.h"
 
-#include "app/windows.h"
+#include "calculator/ball_rack.h"
 #include "calculator/beam_steering.h"
+#include "calculator/score_sheet.h"
 #include "calculator/scoring.h"
 #include "core/app_title.h"
 #include "core/colours.h"
-#include "core/controls.h"
-#include "core/fonts.h"
-#include "core/handlers.h"
 #include "core/random.h"
-#include "core/twips.h"
-#include "timer/form2.h"
+#include "kit/backgrounds.h"
+#include "kit/controls.h"
+#include "kit/fonts.h"
+#include "kit/handlers.h"
+#include "kit/twips.h"
 
+#include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -26,11 +28,136 @@ const QString Form1::PageAddress = QStringLiteral("https://www.example.com/vantr
 
 namespace {
 
-enum BallColour { Blue = 0, Red = 1, Yellow = 2, Empty = 3 };
+using Fit = PictureBox::Fit;
 const char *const BallColourNames[] = {"blue", "red", "yellow", "empty"};
+constexpr Qt::Alignment TopLeft = Qt::AlignLeft | Qt::AlignTop;
+constexpr Qt::Alignment TopCentre = Qt::AlignHCenter | Qt::AlignTop;
+
+// The layout, back to front: widgets created later lie in front.
+
+struct MissionPicture {
+    int index;
+    twips::Rect place;
+    const char *shows;
+};
+const MissionPicture MissionPictures[] = {
+    {0, {0, 0, 1050, 675}, "a small chair built of bricks"},
+    {1, {0, 720, 945, 1050}, "a circular table top on a brown stand"},
+    {2, {0, 1800, 1200, 1080}, "a dog figure on a blue wheeled base"},
+    {3, {120, 3000, 1200, 1110}, "six bowling pins and a yellow ball"},
+    {4, {120, 4800, 1350, 1350}, "a machine with a crank and red arms"},
+    {5, {2760, 240, 1785, 1350}, "a wheeled model on a track with three dark plates"},
+    {6, {2880, 1800, 1050, 1200}, "a stove with burners"},
+    {7, {2880, 3120, 1200, 855}, "a red flag beside a blue panel"},
+    {8, {5880, 120, 1350, 960}, "four bottles with handles, three orange and one green"},
+    {16, {5760, 1560, 1785, 900}, "three dark platforms"},
+    {15, {5760, 3120, 1500, 1035}, "eight square tiles, blue and orange"},
+    {14, {9480, 120, 810, 1050}, "flowers on a brown base"},
+    {13, {9360, 1320, 1005, 1200}, "a red pointer on a dark base"},
+    {11, {9480, 2760, 705, 1200}, "a loop on a yellow stand"},
+    {12, {5880, 4920, 1215, 1350}, "a frame holding blue, yellow and red balls"},
+};
+
+enum class LabelFont { Count, Window, Side, Total };
+struct LabelRow {
+    Label *Form1::*member;
+    const char *name;
+    twips::Rect place;
+    const char *caption;
+    LabelFont font;
+    Qt::Alignment alignment;
+};
+
+// The cells of the score sheet, outlined.
+const twips::Rect Cells[] = {
+    {0, 0, 2775, 1815},       {0, 1800, 2775, 1095},    {0, 2880, 2775, 1335},
+    {0, 4200, 5775, 3015},    {2760, 0, 3015, 1815},    {2760, 1800, 3015, 1215},
+    {2760, 3000, 3015, 1215}, {5760, 0, 3615, 1095},    {5760, 1080, 3615, 1815},
+    {5760, 2880, 3615, 1335}, {9360, 0, 2535, 1215},    {9360, 1200, 2535, 1335},
+    {9360, 2520, 2535, 1695}, {5760, 4200, 6135, 3015},
+};
+
+// The balls: the centre ball, then slots 1 to 3 of the L rack and of the R rack.
+const QPoint BallPlaces[rack::Balls] = {{9240, 6120}, {8760, 5750},  {8280, 5550}, {7800, 5350},
+                                        {9720, 5750}, {10200, 5550}, {10680, 5350}};
+
+// The inputs, in the order they are created: each option group's frame, then its options.
+enum class Input { Frame, Option, Check, Count };
+struct InputRow {
+    Input kind;
+    const char *name;
+    twips::Rect place;
+    const char *caption; // for a count box: none
+    int highest;         // for a count box: its list runs 0 to this
+    QRgb background;
+};
+// Count boxes that keep the desktop's colours.
+constexpr QRgb Unpainted = qRgba(0, 0, 0, 0);
+const InputRow Inputs[] = {
+    {Input::Frame, "Frame1", {1190, 10, 1575, 1780}, nullptr, 0, colours::White},
+    {Input::Option, "Option1", {0, 0, 1575, 495}, captions::ChairInBase, 0, colours::White},
+    {Input::Option, "Option2", {0, 600, 1575, 495}, captions::ChairUnderTable, 0, colours::White},
+    {Input::Option, "Option3", {0, 1200, 1455, 375}, "None ", 0, colours::White},
+    {Input::Check, "Check1", {1320, 1920, 1335, 855}, captions::DogInBase, 0, colours::White},
+    {Input::Count, "Combo1", {1680, 3120, 615, 360}, nullptr, 6, Unpainted},
+    {Input::Frame, "Frame2", {4425, 10, 1335, 1790}, nullptr, 0, colours::White},
+    {Input::Option,
+     "Option4",
+     {0, 120, 1335, 495},
+     captions::WeightBetweenMarks,
+     0,
+     colours::White},
+    {Input::Option,
+     "Option5",
+     {0, 840, 1335, 495},
+     captions::WeightHigherThanMarks,
+     0,
+     colours::White},
+    {Input::Option, "Option6", {0, 1320, 1215, 495}, captions::None, 0, colours::White},
+    {Input::Check, "Check2", {4320, 1920, 1215, 975}, captions::BurnersBlack, 0, colours::White},
+    {Input::Count, "Combo2", {4560, 3120, 615, 360}, nullptr, 2, Unpainted},
+    {Input::Check,
+     "Check3",
+     {7440, 240, 1575, 615},
+     captions::GreenBottleInBase,
+     0,
+     colours::White},
+    {Input::Frame, "Frame3", {7550, 1095, 1815, 1785}, nullptr, 0, colours::White},
+    {Input::Option, "Option7", {0, 0, 1815, 735}, captions::TiltedPlatformOnly, 0, colours::White},
+    {Input::Option,
+     "Option8",
+     {0, 720, 1815, 615},
+     captions::BalancedPlatformOnly,
+     0,
+     colours::White},
+    {Input::Option, "Option9", {0, 1440, 1215, 255}, captions::None, 0, colours::White},
+    {Input::Count, "Combo3", {7190, 3000, 615, 360}, nullptr, 2, colours::LightBlue},
+    {Input::Count, "Combo4", {7190, 3360, 615, 360}, nullptr, 2, colours::LightOrange},
+    {Input::Check,
+     "Check4",
+     {10440, 240, 1335, 855},
+     captions::PlantsBaseOnWhite,
+     0,
+     colours::White},
+    {Input::Check,
+     "Check5",
+     {10425, 1320, 1455, 1095},
+     captions::PointersParallel,
+     0,
+     colours::White},
+    {Input::Count, "Combo5", {10680, 3120, 615, 360}, nullptr, 2, Unpainted},
+};
+
+struct ButtonRow {
+    Button *Form1::*member;
+    const char *name;
+    twips::Rect place;
+    const char *caption;
+    bool large;
+};
 
 Label *label(QWidget *parent, const QString &name, const twips::Rect &r, const QString &caption,
-             const QFont &font, Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop) {
+             const QFont &font, Qt::Alignment alignment) {
     auto *control = place(new Label(caption, parent), name, r);
     control->setFont(font);
     control->setAlignment(alignment);
@@ -49,6 +176,13 @@ QComboBox *countBox(QWidget *parent, const QString &name, const twips::Rect &r, 
     return box;
 }
 
+// A control of the window by name and type; the layout tables guarantee that it exists.
+template <typename Control> Control *child(const QWidget *window, const char *name) {
+    auto *control = window->findChild<Control *>(QLatin1String(name));
+    Q_ASSERT(control);
+    return control;
+}
+
 } // namespace
 
 Form1::Form1(QWidget *parent)
@@ -57,101 +191,129 @@ Form1::Form1(QWidget *parent)
                 QStringLiteral("Orvex Tarnovesta Points Calculator (power by Vantrel)"));
     setWindowIcon(QIcon(QStringLiteral(":/calculator/icon.png")));
 
-    createControls();
+    createMissionPictures();
+    createLabels();
+    createCellOutlines();
+    createDialAndRack();
+    createPictureStores();
+    createInputs();
+    setKeyboardOrder();
+    createTimers();
     connectHandlers();
     Form_Load();
 }
 
-void Form1::createControls() {
-    using Fit = PictureBox::Fit;
-
-    // Widgets created later lie in front: mission pictures, then labels, then the cell
-    // outlines, then the dial, rack and balls, the logo over the total, and last the inputs.
-    struct Mission {
-        int index;
-        twips::Rect place;
-        const char *shows;
-    };
-    const Mission missions[] = {
-        {0, {0, 0, 1050, 675}, "a small chair built of bricks"},
-        {1, {0, 720, 945, 1050}, "a circular table top on a brown stand"},
-        {2, {0, 1800, 1200, 1080}, "a dog figure on a blue wheeled base"},
-        {3, {120, 3000, 1200, 1110}, "six bowling pins and a yellow ball"},
-        {4, {120, 4800, 1350, 1350}, "a machine with a crank and red arms"},
-        {5, {2760, 240, 1785, 1350}, "a wheeled model on a track with three dark plates"},
-        {6, {2880, 1800, 1050, 1200}, "a stove with burners"},
-        {7, {2880, 3120, 1200, 855}, "a red flag beside a blue panel"},
-        {8, {5880, 120, 1350, 960}, "four bottles with handles, three orange and one green"},
-        {16, {5760, 1560, 1785, 900}, "three dark platforms"},
-        {15, {5760, 3120, 1500, 1035}, "eight square tiles, blue and orange"},
-        {14, {9480, 120, 810, 1050}, "flowers on a brown base"},
-        {13, {9360, 1320, 1005, 1200}, "a red pointer on a dark base"},
-        {11, {9480, 2760, 705, 1200}, "a loop on a yellow stand"},
-        {12, {5880, 4920, 1215, 1350}, "a frame holding blue, yellow and red balls"},
-    };
-    for (const Mission &m : missions)
+void Form1::createMissionPictures() {
+    for (const MissionPicture &m : MissionPictures)
         Image1[m.index] =
             pictureBox(this, arrayName("Image1", m.index), m.place, Fit::NaturalSize,
                        QStringLiteral(":/calculator/mission-%1.png").arg(m.index),
                        QStringLiteral("Mission picture: %1").arg(QLatin1String(m.shows)));
+}
 
-    const QFont countFont = fonts::song(10.5);
-    Label3[0] =
-        label(this, arrayName("Label3", 0), {1440, 3600, 1215, 375}, "Pin(s) down", countFont);
-    Label3[2] = label(this, arrayName("Label3", 2), {4200, 3480, 1455, 615},
-                      "Flag(s) all thw way up", countFont, Qt::AlignHCenter | Qt::AlignTop);
-    Label3[4] = label(this, arrayName("Label3", 4), {7790, 3000, 1575, 495},
-                      "Blue square(s) touch target", countFont);
-    Label3[6] = label(this, arrayName("Label3", 6), {7800, 3470, 1455, 735},
-                      " Orange square(s) touch target", countFont);
-    Label3[8] =
-        label(this, arrayName("Label3", 8), {10200, 3600, 1575, 375}, "Loop(s) in Base", countFont);
-    Label7[0] = label(this, arrayName("Label7", 0), {1920, 6600, 3615, 255},
-                      "Use mouse to move the red beam", countFont, Qt::AlignHCenter | Qt::AlignTop);
-    Label6 =
-        label(this, "Label6", {7560, 4320, 3975, 255}, "Click the \"ball\" to change ball's color",
-              font(), Qt::AlignHCenter | Qt::AlignTop);
-    const QFont sideFont = fonts::song(26.25, QFont::Bold);
-    Label1 = label(this, "Label1", {7560, 4560, 855, 615}, "L", sideFont,
-                   Qt::AlignHCenter | Qt::AlignTop);
-    colours::setBackground(Label1, colours::LightBlue);
-    Label2 = label(this, "Label2", {10560, 4560, 855, 615}, "R", sideFont,
-                   Qt::AlignHCenter | Qt::AlignTop);
-    colours::setBackground(Label2, colours::LightRed);
-    Label5 = label(this, "Label5", {6840, 6960, 6975, 255}, "FaceBook: " + PageAddress, font());
-    Label5->setCursor(Qt::PointingHandCursor);
-    Label4 = label(this, "Label4", {6960, 7320, 4695, 855}, QString(), fonts::song(42),
-                   Qt::AlignHCenter | Qt::AlignTop);
-
-    const twips::Rect cells[] = {
-        {0, 0, 2775, 1815},       {0, 1800, 2775, 1095},    {0, 2880, 2775, 1335},
-        {0, 4200, 5775, 3015},    {2760, 0, 3015, 1815},    {2760, 1800, 3015, 1215},
-        {2760, 3000, 3015, 1215}, {5760, 0, 3615, 1095},    {5760, 1080, 3615, 1815},
-        {5760, 2880, 3615, 1335}, {9360, 0, 2535, 1215},    {9360, 1200, 2535, 1335},
-        {9360, 2520, 2535, 1695}, {5760, 4200, 6135, 3015},
+void Form1::createLabels() {
+    const LabelRow labels[] = {
+        {nullptr,
+         "Label3(0)",
+         {1440, 3600, 1215, 375},
+         captions::PinsDown,
+         LabelFont::Count,
+         TopLeft},
+        {nullptr,
+         "Label3(2)",
+         {4200, 3480, 1455, 615},
+         captions::FlagsUp,
+         LabelFont::Count,
+         TopCentre},
+        {nullptr,
+         "Label3(4)",
+         {7790, 3000, 1575, 495},
+         captions::BlueSquares,
+         LabelFont::Count,
+         TopLeft},
+        {nullptr,
+         "Label3(6)",
+         {7800, 3470, 1455, 735},
+         captions::OrangeSquares,
+         LabelFont::Count,
+         TopLeft},
+        {nullptr,
+         "Label3(8)",
+         {10200, 3600, 1575, 375},
+         captions::LoopsInBase,
+         LabelFont::Count,
+         TopLeft},
+        {nullptr,
+         "Label7(0)",
+         {1920, 6600, 3615, 255},
+         "Use mouse to move the red beam",
+         LabelFont::Count,
+         TopCentre},
+        {&Form1::Label6,
+         "Label6",
+         {7560, 4320, 3975, 255},
+         "Click the \"ball\" to change ball's color",
+         LabelFont::Window,
+         TopCentre},
+        {&Form1::Label1, "Label1", {7560, 4560, 855, 615}, "L", LabelFont::Side, TopCentre},
+        {&Form1::Label2, "Label2", {10560, 4560, 855, 615}, "R", LabelFont::Side, TopCentre},
+        {&Form1::Label5, "Label5", {6840, 6960, 6975, 255}, nullptr, LabelFont::Window, TopLeft},
+        {&Form1::Label4, "Label4", {6960, 7320, 4695, 855}, "", LabelFont::Total, TopCentre},
     };
-    for (int i = 0; i < 14; ++i)
-        place(new OutlineShape(this), QStringLiteral("Shape%1").arg(i + 1), cells[i]);
+    const auto fontOf = [this](LabelFont kind) {
+        switch (kind) {
+        case LabelFont::Count:
+            return fonts::song(10.5);
+        case LabelFont::Side:
+            return fonts::song(26.25, QFont::Bold);
+        case LabelFont::Total:
+            return fonts::song(42);
+        case LabelFont::Window:
+            break;
+        }
+        return font();
+    };
+    for (const LabelRow &row : labels) {
+        const QString caption =
+            row.caption ? QString::fromUtf8(row.caption) : "FaceBook: " + PageAddress;
+        Label *control = label(this, QLatin1String(row.name), row.place, caption, fontOf(row.font),
+                               row.alignment);
+        if (row.member)
+            this->*row.member = control;
+    }
+    for (int i : {0, 2, 4, 6, 8})
+        Label3[i] = child<Label>(this, qPrintable(arrayName("Label3", i)));
+    Label7[0] = child<Label>(this, "Label7(0)");
+    Label5->setCursor(Qt::PointingHandCursor);
+    showSideColours();
+}
 
+void Form1::createCellOutlines() {
+    for (std::size_t i = 0; i < std::size(Cells); ++i)
+        place(new OutlineShape(this), QStringLiteral("Shape%1").arg(i + 1), Cells[i]);
+}
+
+void Form1::createDialAndRack() {
     Image2 =
         pictureBox(this, "Image2", {1560, 4320, 4050, 2145}, Fit::NaturalSize,
                    QStringLiteral(":/calculator/beam-00.png"), QStringLiteral("Beam position 0"));
     Image3 = pictureBox(this, "Image3", {7470, 5640, 4050, 1065}, Fit::NaturalSize,
                         QStringLiteral(":/calculator/rack.png"), QStringLiteral("Ball rack"));
-    const QPoint balls[] = {{9240, 6120}, {8760, 5750},  {8280, 5550}, {7800, 5350},
-                            {9720, 5750}, {10200, 5550}, {10680, 5350}};
     const QPixmap designEmptyBall = loadPicture(QStringLiteral(":/calculator/ball-3.png"));
-    for (int i = 0; i < 7; ++i) {
-        Image5[i] = pictureBox(this, arrayName("Image5", i), {balls[i].x(), balls[i].y(), 495, 495},
-                               Fit::Stretch, QString(), QString());
+    for (int i = 0; i < rack::Balls; ++i) {
+        Image5[i] = pictureBox(this, arrayName("Image5", i),
+                               {BallPlaces[i].x(), BallPlaces[i].y(), 495, 495}, Fit::Stretch,
+                               QString(), QString());
         // A copy of the empty ball, not the store's own picture, until the reset runs.
         Image5[i]->setPicture(designEmptyBall);
         Image5[i]->setCursor(Qt::PointingHandCursor);
     }
     Image7 = pictureBox(this, "Image7", {8040, 7320, 3615, 735}, Fit::Stretch,
                         QStringLiteral(":/logo.png"), QStringLiteral("Maker's logo"));
+}
 
-    // The picture stores: hidden boxes whose pictures the visible ones share.
+// Hidden boxes whose pictures the visible ones share.
+void Form1::createPictureStores() {
     for (int f = 0; f < beam::Positions; ++f) {
         Image4[f] =
             pictureBox(this, arrayName("Image4", f), {0, 0, 375, 375}, Fit::Stretch,
@@ -166,63 +328,63 @@ void Form1::createControls() {
                        QStringLiteral("Ball picture: %1").arg(QLatin1String(BallColourNames[c])));
         Image6[c]->hide();
     }
+}
 
-    auto group = [this](const char *name, const twips::Rect &r) {
-        auto *frame = place(new QWidget(this), QLatin1String(name), r);
-        colours::setBackground(frame, colours::White);
-        return frame;
+void Form1::createInputs() {
+    QWidget *frame = nullptr;
+    for (const InputRow &row : Inputs) {
+        const QString name = QLatin1String(row.name);
+        QWidget *control = nullptr;
+        switch (row.kind) {
+        case Input::Frame:
+            control = frame = place(new QWidget(this), name, row.place);
+            break;
+        case Input::Option:
+            control =
+                place(new OptionButton(QString::fromUtf8(row.caption), frame), name, row.place);
+            break;
+        case Input::Check:
+            control = place(new CheckBox(QString::fromUtf8(row.caption), this), name, row.place);
+            break;
+        case Input::Count:
+            control = countBox(this, name, row.place, row.highest);
+            break;
+        }
+        if (row.background != Unpainted)
+            colours::setBackground(control, row.background);
+    }
+    Frame1 = child<QWidget>(this, "Frame1");
+    Frame2 = child<QWidget>(this, "Frame2");
+    Frame3 = child<QWidget>(this, "Frame3");
+    OptionButton **options[] = {&Option1, &Option2, &Option3, &Option4, &Option5,
+                                &Option6, &Option7, &Option8, &Option9};
+    for (std::size_t i = 0; i < std::size(options); ++i)
+        *options[i] = child<OptionButton>(this, qPrintable(QStringLiteral("Option%1").arg(i + 1)));
+    CheckBox **checks[] = {&Check1, &Check2, &Check3, &Check4, &Check5};
+    for (std::size_t i = 0; i < std::size(checks); ++i)
+        *checks[i] = child<CheckBox>(this, qPrintable(QStringLiteral("Check%1").arg(i + 1)));
+    QComboBox **counts[] = {&Combo1, &Combo2, &Combo3, &Combo4, &Combo5};
+    for (std::size_t i = 0; i < std::size(counts); ++i)
+        *counts[i] = child<QComboBox>(this, qPrintable(QStringLiteral("Combo%1").arg(i + 1)));
+    for (OptionButton *none : {Option3, Option6, Option9})
+        none->setChecked(true);
+
+    const ButtonRow buttons[] = {
+        {&Form1::Command6, "Command6", {8520, 4680, 1935, 375}, "Change Blue and Red", false},
+        {&Form1::Command1, "Command1", {120, 7440, 1455, 615}, "Timer", true},
+        {&Form1::Command2, "Command2", {1920, 7440, 1455, 615}, "Reset", true},
+        {&Form1::Command3, "Command3", {3600, 7440, 2175, 615}, "Calculate", true},
     };
-    auto option = [](QWidget *frame, const char *name, const twips::Rect &r, const char *caption) {
-        auto *button =
-            place(new OptionButton(QLatin1String(caption), frame), QLatin1String(name), r);
-        colours::setBackground(button, colours::White);
-        return button;
-    };
-    auto check = [this](const char *name, const twips::Rect &r, const char *caption) {
-        auto *box = place(new CheckBox(QLatin1String(caption), this), QLatin1String(name), r);
-        colours::setBackground(box, colours::White);
-        return box;
-    };
+    for (const ButtonRow &row : buttons) {
+        Button *button = place(new Button(QString::fromUtf8(row.caption), this),
+                               QLatin1String(row.name), row.place);
+        if (row.large)
+            button->setFont(fonts::song(18));
+        this->*row.member = button;
+    }
+}
 
-    Frame1 = group("Frame1", {1190, 10, 1575, 1780});
-    Option1 = option(Frame1, "Option1", {0, 0, 1575, 495}, "Complete chair in BASE");
-    Option2 = option(Frame1, "Option2", {0, 600, 1575, 495}, "Complete chair under the TABLE");
-    Option3 = option(Frame1, "Option3", {0, 1200, 1455, 375}, "None ");
-    Check1 = check("Check1", {1320, 1920, 1335, 855}, "Dog in Base");
-    Combo1 = countBox(this, "Combo1", {1680, 3120, 615, 360}, 6);
-    Frame2 = group("Frame2", {4425, 10, 1335, 1790});
-    Option4 = option(Frame2, "Option4", {0, 120, 1335, 495}, "Weight BETWEEN red marks");
-    Option5 = option(Frame2, "Option5", {0, 840, 1335, 495}, "Weight HIGHER than marks");
-    Option6 = option(Frame2, "Option6", {0, 1320, 1215, 495}, "None");
-    Check2 = check("Check2", {4320, 1920, 1215, 975}, "All burners show black");
-    Combo2 = countBox(this, "Combo2", {4560, 3120, 615, 360}, 2);
-    Check3 = check("Check3", {7440, 240, 1575, 615}, "Green bottle in Base");
-    Frame3 = group("Frame3", {7550, 1095, 1815, 1785});
-    Option7 = option(Frame3, "Option7", {0, 0, 1815, 735}, "Robot touch tilted platform only");
-    Option8 = option(Frame3, "Option8", {0, 720, 1815, 615}, "Robot touch balanced platform only");
-    Option9 = option(Frame3, "Option9", {0, 1440, 1215, 255}, "None");
-    Combo3 = countBox(this, "Combo3", {7190, 3000, 615, 360}, 2);
-    colours::setBackground(Combo3, colours::LightBlue);
-    Combo4 = countBox(this, "Combo4", {7190, 3360, 615, 360}, 2);
-    colours::setBackground(Combo4, colours::LightOrange);
-    Check4 = check("Check4", {10440, 240, 1335, 855}, "Plant's base touch white area ");
-    Check5 = check("Check5", {10425, 1320, 1455, 1095}, "Both field pointer is parallel");
-    Combo5 = countBox(this, "Combo5", {10680, 3120, 615, 360}, 2);
-    Option3->setChecked(true);
-    Option6->setChecked(true);
-    Option9->setChecked(true);
-
-    Command6 = place(new Button(QStringLiteral("Change Blue and Red"), this), "Command6",
-                     {8520, 4680, 1935, 375});
-    const QFont commandFont = fonts::song(18);
-    Command1 = place(new Button(QStringLiteral("Timer"), this), "Command1", {120, 7440, 1455, 615});
-    Command2 =
-        place(new Button(QStringLiteral("Reset"), this), "Command2", {1920, 7440, 1455, 615});
-    Command3 =
-        place(new Button(QStringLiteral("Calculate"), this), "Command3", {3600, 7440, 2175, 615});
-    for (Button *command : {Command1, Command2, Command3})
-        command->setFont(commandFont);
-
+void Form1::setKeyboardOrder() {
     QWidget *keyboardOrder[] = {Check1, Option4,  Option5,  Option6,  Check2,  Combo1,
                                 Combo2, Option7,  Option8,  Option9,  Check3,  Check4,
                                 Check5, Command1, Command2, Command3, Combo3,  Combo4,
@@ -230,7 +392,9 @@ void Form1::createControls() {
     for (std::size_t i = 1; i < std::size(keyboardOrder); ++i)
         setTabOrder(keyboardOrder[i - 1], keyboardOrder[i]);
     Check1->setFocus();
+}
 
+void Form1::createTimers() {
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(1);
@@ -253,7 +417,7 @@ void Form1::connectHandlers() {
     connect(Image2, &PictureBox::mouseMove, this, [this](int button, float x, float y) {
         handlers::run(this, [&] { Image2_MouseMove(button, x, y); });
     });
-    for (int i = 0; i < 7; ++i)
+    for (int i = 0; i < rack::Balls; ++i)
         connect(Image5[i], &PictureBox::clicked, this,
                 [this, i] { handlers::run(this, [this, i] { Image5_Click(i); }); });
 }
@@ -271,11 +435,11 @@ void Form1::closeEvent(QCloseEvent *event) {
 }
 
 void Form1::Form_Unload() {
-    app::endProgram();
+    emit unloaded();
 }
 
 void Form1::Command1_Click() {
-    app::showActive(app::timerWindow());
+    emit timerRequested();
     hide();
 }
 
@@ -301,41 +465,39 @@ void Form1::ResetScoreSheet() {
     Check4->setChecked(false);
     Check5->setChecked(false);
     Combo5->setEditText(QString::number(0));
-    refillRack();
+    showRack(ballRack.refilled());
 }
 
 // ---- the scoring rules and the reveal
 
 void Form1::Command3_Click() {
     Image7->hide();
-    ScoreSheet sheet;
-    sheet.option1 = Option1->isChecked();
-    sheet.option2 = Option2->isChecked();
-    sheet.check1 = Check1->checkState() == Qt::Checked;
-    sheet.combo1 = Combo1->currentText();
-    sheet.beamIndex = beamIndex;
-    sheet.option4 = Option4->isChecked();
-    sheet.option5 = Option5->isChecked();
-    sheet.check2 = Check2->checkState() == Qt::Checked;
-    sheet.combo2 = Combo2->currentText();
-    sheet.check3 = Check3->checkState() == Qt::Checked;
-    sheet.option7 = Option7->isChecked();
-    sheet.option8 = Option8->isChecked();
-    sheet.combo3 = Combo3->currentText();
-    sheet.combo4 = Combo4->currentText();
-    sheet.check4 = Check4->checkState() == Qt::Checked;
-    sheet.check5 = Check5->checkState() == Qt::Checked;
-    sheet.combo5 = Combo5->currentText();
-    sheet.leftBallCount = leftBallCount;
-    sheet.rightBallCount = rightBallCount;
-    sheet.centreBallColour = centreBallColour;
-    sheet.leftSideColour = colours::background(Label1);
     // The total is stored only once every rule has succeeded, so a failed calculation
     // never leaves a partial sum for a running reveal to show.
-    score = scoreOf(sheet);
+    score = scoreOf(readSheet());
     revealTicks = 0;
     Label4->setText(QStringLiteral("You Get..."));
     Timer2->start();
+}
+
+ScoreSheet Form1::readSheet() const {
+    ScoreSheet sheet;
+    for (const sheetInputs::Achieved &input : sheetInputs::Achievements) {
+        const auto *button = child<QAbstractButton>(this, input.control);
+        // A check box counts only when ticked (not when half ticked); an option when selected.
+        sheet.*input.field =
+            input.kind == sheetInputs::Kind::Check
+                ? static_cast<const QCheckBox *>(button)->checkState() == Qt::Checked
+                : button->isChecked();
+    }
+    for (const sheetInputs::Count &input : sheetInputs::Counts)
+        sheet.*input.field = child<QComboBox>(this, input.control)->currentText();
+    sheet.beamIndex = beamIndex;
+    sheet.leftBallCount = ballRack.leftBallCount;
+    sheet.rightBallCount = ballRack.rightBallCount;
+    sheet.centreBallColour = ballRack.centreBallColour;
+    sheet.leftSideColour = colours::background(Label1);
+    return sheet;
 }
 
 void Form1::Timer2_Timer() {
@@ -379,86 +541,33 @@ void Form1::showFrame(int frame) {
 
 // ---- the ball rack
 
-bool Form1::leftSideIsBlue() const {
-    return colours::background(Label1) == colours::LightBlue;
-}
-
-void Form1::showBall(int ball, int colour) {
-    Image5[ball]->setPicture(Image6[colour]->picture());
-}
-
 void Form1::Image5_Click(int index) {
-    if (index == 0) {
-        centreBallColour =
-            centreBallColour == Blue ? int16::Value{Empty} : int16::subtract(centreBallColour, 1);
-        showBall(0, centreBallColour);
-    }
-    const bool empty = Image5[index]->showsPictureOf(Image6[Empty]);
-    if (index >= 1 && index <= 3)
-        leftBallCount = empty ? int16::add(leftBallCount, 1) : int16::subtract(leftBallCount, 1);
-    if (index >= 4 && index <= 6)
-        rightBallCount = empty ? int16::add(rightBallCount, 1) : int16::subtract(rightBallCount, 1);
-
-    // The rack of the centre ball's colour holds two balls at most.
-    int16::Value *limited = nullptr;
-    if (centreBallColour == Blue)
-        limited = leftSideIsBlue() ? &leftBallCount : &rightBallCount;
-    else if (centreBallColour == Red)
-        limited =
-            colours::background(Label1) == colours::LightRed ? &leftBallCount : &rightBallCount;
-    if (limited && *limited >= 3)
-        *limited = 2;
-
-    redrawRack(4, rightBallCount, Label2);
-    redrawRack(1, leftBallCount, Label1);
-    describeBalls();
-}
-
-void Form1::redrawRack(int firstBall, int count, const Label *sideLabel) {
-    const int filled = colours::background(sideLabel) == colours::LightBlue ? Blue : Red;
-    for (int slot = 1; slot <= 3; ++slot)
-        showBall(firstBall + slot - 1, slot <= count ? filled : Empty);
+    showRack(ballRack.afterClickOn(index));
 }
 
 void Form1::Command6_Click() {
-    if (leftSideIsBlue()) {
-        colours::setBackground(Label2, colours::LightBlue);
-        colours::setBackground(Label1, colours::LightRed);
-    } else {
-        colours::setBackground(Label2, colours::LightRed);
-        colours::setBackground(Label1, colours::LightBlue);
-    }
-    refillRack();
+    showRack(ballRack.swapped());
+    showSideColours();
 }
 
-// Yellow centre ball and both racks full in their sides' colours; the sides stay as they are.
-void Form1::refillRack() {
-    centreBallColour = Yellow;
-    showBall(0, Yellow);
-    for (int i = 0; i < 3; ++i) {
-        const bool blueLeft = leftSideIsBlue();
-        showBall(1 + i, blueLeft ? Blue : Red);
-        showBall(4 + i, blueLeft ? Red : Blue);
+// Every ball shows the store's picture of its colour; screen readers hear the colours.
+void Form1::showRack(const rack::BallRack &next) {
+    ballRack = next;
+    for (int ball = 0; ball < rack::Balls; ++ball) {
+        const int colour = ballRack.colourOf(ball);
+        Image5[ball]->setPicture(Image6[colour]->picture());
+        const QLatin1String name(BallColourNames[colour]);
+        Image5[ball]->setAccessibleName(
+            ball == 0   ? QStringLiteral("Centre ball: %1").arg(name)
+            : ball <= 3 ? QStringLiteral("L rack, slot %1: %2").arg(ball).arg(name)
+                        : QStringLiteral("R rack, slot %1: %2").arg(ball - 3).arg(name));
     }
-    leftBallCount = 3;
-    rightBallCount = 3;
-    describeBalls();
 }
 
-void Form1::describeBalls() {
-    const auto name = [this](int ball) {
-        for (int c = 0; c < 4; ++c)
-            if (Image5[ball]->showsPictureOf(Image6[c]))
-                return QLatin1String(BallColourNames[c]);
-        return QLatin1String("empty");
-    };
-    Image5[0]->setAccessibleName(QStringLiteral("Centre ball: %1").arg(name(0)));
-    for (int slot = 1; slot <= 3; ++slot) {
-        Image5[slot]->setAccessibleName(
-            QStringLiteral("L rack, slot %1: %2").arg(slot).arg(name(slot)));
-        Image5[3 + slot]->setAccessibleName(
-            QStringLiteral("R rack, slot %1: %2").arg(slot).arg(name(3 + slot)));
-    }
+// The side labels show which side is blue; the rules read the L label's colour.
+void Form1::showSideColours() {
+    colours::setBackground(Label1, ballRack.leftSideBlue ? colours::LightBlue : colours::LightRed);
+    colours::setBackground(Label2, ballRack.leftSideBlue ? colours::LightRed : colours::LightBlue);
 }
 
 // ---- the maker link

@@ -1,6 +1,7 @@
 // The calculator window: the score sheet, its beam dial and ball rack, and the total display.
 #pragma once
 
+#include "calculator/ball_rack.h"
 #include "core/int16.h"
 
 #include <QWidget>
@@ -13,6 +14,7 @@ class OptionButton;
 class PictureBox;
 class QComboBox;
 class QTimer;
+struct ScoreSheet;
 
 class Form1 : public QWidget {
     Q_OBJECT
@@ -21,6 +23,12 @@ public:
 
     // The address of the maker's page, shown by the link label and put on the clipboard.
     static const QString PageAddress;
+
+signals:
+    // "Timer": the timer window is to be shown; this window hides itself.
+    void timerRequested();
+    // The window is closing: the program ends.
+    void unloaded();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -40,22 +48,28 @@ private slots:
     void Label5_Click();
 
 private:
-    void createControls();
+    // Building the window, back to front.
+    void createMissionPictures();
+    void createLabels();
+    void createCellOutlines();
+    void createDialAndRack();
+    void createPictureStores();
+    void createInputs();
+    void setKeyboardOrder();
+    void createTimers();
     void connectHandlers();
+
     void ResetScoreSheet();
+    ScoreSheet readSheet() const;
     void steerBeam(int button, float x, float y);
     void showFrame(int frame);
-    void showBall(int ball, int colour);
-    void redrawRack(int firstBall, int count, const Label *sideLabel);
-    void refillRack();
-    void describeBalls();
-    bool leftSideIsBlue() const;
+    void showRack(const rack::BallRack &next);
+    void showSideColours();
 
-    // Window state.
+    // Window state. The rack holds centreBallColour, leftBallCount, rightBallCount and which
+    // side is blue, which the side labels' backgrounds show.
     int16::Value beamIndex = 0;
-    int16::Value centreBallColour = 0;
-    int16::Value leftBallCount = 0;
-    int16::Value rightBallCount = 0;
+    rack::BallRack ballRack;
     int16::Value score = 0;
     int16::Value revealTicks = 0;
 

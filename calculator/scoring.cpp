@@ -53,9 +53,13 @@ int16::Value addPoints(int16::Value score, int points, const QString &step) {
     }
 }
 
-int16::Value addIf(int16::Value score, bool achieved, int points, const char *mission) {
-    return achieved ? addPoints(score, points, QStringLiteral("\"%1\"").arg(QLatin1String(mission)))
-                    : score;
+int16::Value addIf(int16::Value score, bool achieved, int points, const QString &mission) {
+    return achieved ? addPoints(score, points, QStringLiteral("\"%1\"").arg(mission)) : score;
+}
+
+// A caption as the messages quote it, without the blanks the window shows around it.
+QString named(const char *caption) {
+    return QString::fromUtf8(caption).trimmed();
 }
 
 } // namespace
@@ -74,33 +78,34 @@ int16::Value beamPoints(int b) {
 }
 
 int16::Value scoreOf(const ScoreSheet &s) {
-    const CountBox pins{s.combo1, QStringLiteral("Pin(s) down")};
-    const CountBox flags{s.combo2, QStringLiteral("Flag(s) all thw way up")};
-    const CountBox blue{s.combo3, QStringLiteral("Blue square(s) touch target")};
-    const CountBox orange{s.combo4, QStringLiteral("Orange square(s) touch target")};
-    const CountBox loops{s.combo5, QStringLiteral("Loop(s) in Base")};
+    using namespace captions;
+    const CountBox pins{s.pinsDown, named(PinsDown)};
+    const CountBox flags{s.flagsUp, named(FlagsUp)};
+    const CountBox blue{s.blueSquares, named(BlueSquares)};
+    const CountBox orange{s.orangeSquares, named(OrangeSquares)};
+    const CountBox loops{s.loopsInBase, named(LoopsInBase)};
 
     int16::Value score = 0;
-    score = addIf(score, s.option1, 15, "Complete chair in BASE");
-    score = addIf(score, s.option2, 25, "Complete chair under the TABLE");
-    score = addIf(score, s.check1, 20, "Dog in Base");
+    score = addIf(score, s.chairInBase, 15, named(ChairInBase));
+    score = addIf(score, s.chairUnderTable, 25, named(ChairUnderTable));
+    score = addIf(score, s.dogInBase, 20, named(DogInBase));
     // The pins box is read twice: a value above 5 earns a flat 60, anything else counts 7 a pin.
     if (valueOf(pins) > 5)
-        score = addPoints(score, 60, QStringLiteral("the \"Pin(s) down\" box"));
+        score = addPoints(score, 60, QStringLiteral("the \"%1\" box").arg(pins.name));
     else
         score = applyBox(score, pins, valueOf(pins), 7);
     score = addPoints(score, beamPoints(s.beamIndex), QStringLiteral("the beam"));
-    score = addIf(score, s.option4, 15, "Weight BETWEEN red marks");
-    score = addIf(score, s.option5, 25, "Weight HIGHER than marks");
-    score = addIf(score, s.check2, 25, "All burners show black");
+    score = addIf(score, s.weightBetweenMarks, 15, named(WeightBetweenMarks));
+    score = addIf(score, s.weightHigherThanMarks, 25, named(WeightHigherThanMarks));
+    score = addIf(score, s.burnersBlack, 25, named(BurnersBlack));
     score = applyBox(score, flags, valueOf(flags), 20);
-    score = addIf(score, s.check3, 25, "Green bottle in Base");
-    score = addIf(score, s.option7, 45, "Robot touch tilted platform only");
-    score = addIf(score, s.option8, 65, "Robot touch balanced platform only");
+    score = addIf(score, s.greenBottleInBase, 25, named(GreenBottleInBase));
+    score = addIf(score, s.tiltedPlatformOnly, 45, named(TiltedPlatformOnly));
+    score = addIf(score, s.balancedPlatformOnly, 65, named(BalancedPlatformOnly));
     score = applyBox(score, blue, valueOf(blue), 15);
     score = applyBox(score, orange, valueOf(orange), 30);
-    score = addIf(score, s.check4, 25, "Plant's base touch white area");
-    score = addIf(score, s.check5, 45, "Both field pointer is parallel");
+    score = addIf(score, s.plantsBaseOnWhite, 25, named(PlantsBaseOnWhite));
+    score = addIf(score, s.pointersParallel, 45, named(PointersParallel));
     score = applyBox(score, loops, valueOf(loops), 20);
     try {
         score =
@@ -108,10 +113,10 @@ int16::Value scoreOf(const ScoreSheet &s) {
     } catch (const OverflowError &) {
         overflowAt(QStringLiteral("the balls on the racks"));
     }
-    score = addIf(score, s.centreBallColour != 3, 10, "centre ball");
+    score = addIf(score, s.centreBallColour != 3, 10, named("centre ball"));
     score = addIf(score, s.centreBallColour == 0 && s.leftSideColour == colours::LightBlue, 60,
-                  "centre ball in the L side's colour");
+                  named("centre ball in the L side's colour"));
     score = addIf(score, s.centreBallColour == 1 && s.leftSideColour == colours::LightRed, 60,
-                  "centre ball in the L side's colour");
+                  named("centre ball in the L side's colour"));
     return score;
 }

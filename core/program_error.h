@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 // An error abandons the running handler at the failing step; the handler guard
-// (core/handlers.h) catches it and tells the user. The message is kept as a QString, whole:
+// (kit/handlers.h) catches it and tells the user. The message is kept as a QString, whole:
 // what a count box holds may contain any character, NUL included, and must reach the user
 // as it is.
 class ProgramError : public std::runtime_error {

@@ -2,7 +2,6 @@
 #include "core/typed_text.h"
 
 #include <QList>
-
 #include <algorithm>
 
 namespace {

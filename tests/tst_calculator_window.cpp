@@ -4,8 +4,9 @@
 #include "calculator/form1.h"
 #include "core/app_title.h"
 #include "core/colours.h"
-#include "core/controls.h"
-#include "core/fonts.h"
+#include "kit/backgrounds.h"
+#include "kit/controls.h"
+#include "kit/fonts.h"
 #include "timer/form2.h"
 #include "window_helpers.h"
 

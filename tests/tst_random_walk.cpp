@@ -5,6 +5,7 @@
 #include "calculator/scoring.h"
 #include "core/colours.h"
 #include "core/program_error.h"
+#include "kit/backgrounds.h"
 #include "window_helpers.h"
 
 #include <QCheckBox>
@@ -80,23 +81,23 @@ QString RandomWalkTest::calculate() {
         return on<QComboBox>(calculator, name)->currentText();
     };
     const Form1Inspector state{*calculator};
-    sheet.option1 = chosen("Option1");
-    sheet.option2 = chosen("Option2");
-    sheet.check1 = ticked("Check1");
-    sheet.combo1 = text("Combo1");
+    sheet.chairInBase = chosen("Option1");
+    sheet.chairUnderTable = chosen("Option2");
+    sheet.dogInBase = ticked("Check1");
+    sheet.pinsDown = text("Combo1");
     sheet.beamIndex = state.beamIndex();
-    sheet.option4 = chosen("Option4");
-    sheet.option5 = chosen("Option5");
-    sheet.check2 = ticked("Check2");
-    sheet.combo2 = text("Combo2");
-    sheet.check3 = ticked("Check3");
-    sheet.option7 = chosen("Option7");
-    sheet.option8 = chosen("Option8");
-    sheet.combo3 = text("Combo3");
-    sheet.combo4 = text("Combo4");
-    sheet.check4 = ticked("Check4");
-    sheet.check5 = ticked("Check5");
-    sheet.combo5 = text("Combo5");
+    sheet.weightBetweenMarks = chosen("Option4");
+    sheet.weightHigherThanMarks = chosen("Option5");
+    sheet.burnersBlack = ticked("Check2");
+    sheet.flagsUp = text("Combo2");
+    sheet.greenBottleInBase = ticked("Check3");
+    sheet.tiltedPlatformOnly = chosen("Option7");
+    sheet.balancedPlatformOnly = chosen("Option8");
+    sheet.blueSquares = text("Combo3");
+    sheet.orangeSquares = text("Combo4");
+    sheet.plantsBaseOnWhite = ticked("Check4");
+    sheet.pointersParallel = ticked("Check5");
+    sheet.loopsInBase = text("Combo5");
     sheet.leftBallCount = state.leftBallCount();
     sheet.rightBallCount = state.rightBallCount();
     sheet.centreBallColour = state.centreBallColour();

@@ -24,7 +24,7 @@ void ScoringTest::totals_data() {
     QTest::addColumn<int>("total");
     const auto beamAt = [](int b) { return SheetChange([b](ScoreSheet &s) { s.beamIndex = b; }); };
     const auto pins = [](const char *t) {
-        return SheetChange([t](ScoreSheet &s) { s.combo1 = t; });
+        return SheetChange([t](ScoreSheet &s) { s.pinsDown = t; });
     };
 
     QTest::newRow("defaults") << SheetChange([](ScoreSheet &) {}) << 70;
@@ -38,14 +38,14 @@ void ScoringTest::totals_data() {
     QTest::newRow("pins 100 is a flat 60") << pins("100") << 130;
     QTest::newRow("pins -1") << pins("-1") << 63;
     QTest::newRow("dog and half a blue square: 27.5 to 28") << SheetChange([](ScoreSheet &s) {
-        s.check1 = true;
-        s.combo3 = "0.5";
+        s.dogInBase = true;
+        s.blueSquares = "0.5";
     }) << 98;
     QTest::newRow("burners and half a blue square: 32.5 to 32") << SheetChange([](ScoreSheet &s) {
-        s.check2 = true;
-        s.combo3 = "0.5";
+        s.burnersBlack = true;
+        s.blueSquares = "0.5";
     }) << 102;
-    QTest::newRow("flags -1") << SheetChange([](ScoreSheet &s) { s.combo2 = "-1"; }) << 50;
+    QTest::newRow("flags -1") << SheetChange([](ScoreSheet &s) { s.flagsUp = "-1"; }) << 50;
     QTest::newRow("centre blue on blue L, L rack 2") << SheetChange([](ScoreSheet &s) {
         s.centreBallColour = 0;
         s.leftBallCount = 2;
@@ -67,11 +67,12 @@ void ScoringTest::totals_data() {
         s.rightBallCount = 2;
     }) << 60;
     QTest::newRow("everything achieved") << SheetChange([](ScoreSheet &s) {
-        s.option2 = s.check1 = s.option5 = s.check2 = s.check3 = s.option8 = s.check4 = s.check5 =
-            true;
-        s.combo1 = "6";
+        s.chairUnderTable = s.dogInBase = s.weightHigherThanMarks = s.burnersBlack =
+            s.greenBottleInBase = s.balancedPlatformOnly = s.plantsBaseOnWhite =
+                s.pointersParallel = true;
+        s.pinsDown = "6";
         s.beamIndex = 48;
-        s.combo2 = s.combo3 = s.combo4 = s.combo5 = "2";
+        s.flagsUp = s.blueSquares = s.orangeSquares = s.loopsInBase = "2";
         s.centreBallColour = 0;
         s.leftBallCount = 2;
     }) << 723;
@@ -80,11 +81,11 @@ void ScoringTest::totals_data() {
         s.leftBallCount = s.rightBallCount = 0;
         s.centreBallColour = 3;
     }) << -60;
-    QTest::newRow("options are worth their points")
-        << SheetChange([](ScoreSheet &s) { s.option1 = s.option4 = s.option7 = true; })
-        << 70 + 15 + 15 + 45;
+    QTest::newRow("options are worth their points") << SheetChange([](ScoreSheet &s) {
+        s.chairInBase = s.weightBetweenMarks = s.tiltedPlatformOnly = true;
+    }) << 70 + 15 + 15 + 45;
     QTest::newRow("typed values drive the total far")
-        << SheetChange([](ScoreSheet &s) { s.combo4 = "1000"; }) << 30070;
+        << SheetChange([](ScoreSheet &s) { s.orangeSquares = "1000"; }) << 30070;
 }
 
 void ScoringTest::totals() {
@@ -109,31 +110,32 @@ void ScoringTest::errors_data() {
     QTest::addColumn<bool>("overflow");
     QTest::addColumn<QString>("message");
     QTest::newRow("1092 oranges overflow at the balls")
-        << SheetChange([](ScoreSheet &s) { s.combo4 = "1092"; }) << true
+        << SheetChange([](ScoreSheet &s) { s.orangeSquares = "1092"; }) << true
         << "The total went out of range (-32768 to 32767) at the balls on the racks.";
     QTest::newRow("1093 oranges overflow at their own box")
-        << SheetChange([](ScoreSheet &s) { s.combo4 = "1093"; }) << true
+        << SheetChange([](ScoreSheet &s) { s.orangeSquares = "1093"; }) << true
         << "The total went out of range (-32768 to 32767) at the \"Orange square(s) touch target\" "
            "box (it holds \"1093\").";
     QTest::newRow("letters in the loops box")
-        << SheetChange([](ScoreSheet &s) { s.combo5 = "abc"; }) << false
+        << SheetChange([](ScoreSheet &s) { s.loopsInBase = "abc"; }) << false
         << "\"abc\" in the \"Loop(s) in Base\" box is not a number.";
-    QTest::newRow("empty loops box") << SheetChange([](ScoreSheet &s) { s.combo5 = ""; }) << false
-                                     << "The \"Loop(s) in Base\" box is empty: it needs a number.";
+    QTest::newRow("empty loops box")
+        << SheetChange([](ScoreSheet &s) { s.loopsInBase = ""; }) << false
+        << "The \"Loop(s) in Base\" box is empty: it needs a number.";
     QTest::newRow("pins too large for a number")
-        << SheetChange([](ScoreSheet &s) { s.combo1 = "1e999"; }) << true
+        << SheetChange([](ScoreSheet &s) { s.pinsDown = "1e999"; }) << true
         << "\"1e999\" in the \"Pin(s) down\" box is too large to be a number.";
     QTest::newRow("fixed points overflow after a typed total") << SheetChange([](ScoreSheet &s) {
-        s.combo2 = "1638";
-        s.check3 = true;
+        s.flagsUp = "1638";
+        s.greenBottleInBase = true;
     }) << true << "The total went out of range (-32768 to 32767) at \"Green bottle in Base\".";
     QTest::newRow("negative overflow")
-        << SheetChange([](ScoreSheet &s) { s.combo3 = "-2190"; }) << true
+        << SheetChange([](ScoreSheet &s) { s.blueSquares = "-2190"; }) << true
         << "The total went out of range (-32768 to 32767) at the "
            "\"Blue square(s) touch target\" box (it holds \"-2190\").";
     QTest::newRow("first bad box wins") << SheetChange([](ScoreSheet &s) {
-        s.combo2 = "x";
-        s.combo5 = "y";
+        s.flagsUp = "x";
+        s.loopsInBase = "y";
     }) << false << "\"x\" in the \"Flag(s) all thw way up\" box is not a number.";
 }
 

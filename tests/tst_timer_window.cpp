@@ -2,7 +2,7 @@
 // and the cues, with no sound server needed.
 #include "app/windows.h"
 #include "calculator/form1.h"
-#include "core/controls.h"
+#include "kit/controls.h"
 #include "timer/form2.h"
 #include "window_helpers.h"
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "calculator/form1.h"
-#include "core/controls.h"
+#include "kit/controls.h"
 #include "timer/form2.h"
 
 #include <QApplication>
@@ -16,9 +16,9 @@
 struct Form1Inspector {
     const Form1 &f;
     int beamIndex() const { return f.beamIndex; }
-    int centreBallColour() const { return f.centreBallColour; }
-    int leftBallCount() const { return f.leftBallCount; }
-    int rightBallCount() const { return f.rightBallCount; }
+    int centreBallColour() const { return f.ballRack.centreBallColour; }
+    int leftBallCount() const { return f.ballRack.leftBallCount; }
+    int rightBallCount() const { return f.ballRack.rightBallCount; }
     int score() const { return f.score; }
     int revealTicks() const { return f.revealTicks; }
     // The colour each ball shows, as one letter per ball (b, r, y, e), centre first.

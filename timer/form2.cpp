@@ -1,20 +1,20 @@
 // The timer window: its controls, the display operations and every handler of the window.
 #include "timer/form2.h"
 
-#include "app/windows.h"
-#include "calculator/form1.h"
 #include "core/colours.h"
-#include "core/controls.h"
-#include "core/fonts.h"
-#include "core/handlers.h"
-#include "core/twips.h"
+#include "kit/controls.h"
+#include "kit/fonts.h"
+#include "kit/handlers.h"
+#include "kit/twips.h"
+#include "timer/countdown.h"
 
 #include <QCloseEvent>
 #include <QTimer>
 
 namespace {
 
-enum ColourSet { Red = 0, Orange = 1, Green = 2 };
+using countdown::Green;
+using countdown::Red;
 const char *const ColourNames[] = {"red", "orange", "green"};
 
 QString digitResource(int storeIndex) {
@@ -119,11 +119,11 @@ void Form2::closeEvent(QCloseEvent *event) {
 }
 
 void Form2::Form_Unload() {
-    app::endProgram();
+    emit unloaded();
 }
 
 void Form2::Command1_Click() {
-    app::showActive(app::calculatorWindow());
+    emit calculatorRequested();
     hide();
 }
 
@@ -150,9 +150,10 @@ void Form2::showColon(int colourSet) {
 }
 
 void Form2::ShowTime(int s, int c) {
-    showDigit(Image1, 10 * c + s / 60);
-    showDigit(Image2, 10 * c + (s % 60) / 10);
-    showDigit(Image3, 10 * c + s % 10);
+    const countdown::ClockFace face = countdown::faceFor(s, countdown::ColourSet(c));
+    showDigit(Image1, face.pictureOf(face.minutes));
+    showDigit(Image2, face.pictureOf(face.tens));
+    showDigit(Image3, face.pictureOf(face.units));
     showColon(c);
 }
 
@@ -192,34 +193,25 @@ void Form2::Command3_Click() {
 void Form2::Timer1_Timer() {
     if (preStartCount != 0) {
         ShowPreStartDigit(preStartCount);
-        PlayCue(int16::add(100, preStartCount));
+        PlayCue(countdown::preStartCue(preStartCount));
         preStartCount = int16::subtract(preStartCount, 1);
         return;
     }
     ResetClock();
-    showColon(Green);
-    showDigit(Image1, 22);
-    showDigit(Image2, 23);
-    showDigit(Image3, 20);
-    PlayCue(108);
+    ShowTime(countdown::MatchSeconds, Green);
+    PlayCue(countdown::StartCue);
     Timer2->start();
     Timer1->stop();
 }
 
 void Form2::Timer2_Timer() {
     secondsLeft = int16::subtract(secondsLeft, 1);
-    const int s = secondsLeft;
-    const int c = s > 30 ? Green : s >= 11 ? Orange : Red;
-    ShowTime(s, c);
+    ShowTime(secondsLeft, countdown::colourFor(secondsLeft));
     Image4->setVisible(Image4->isHidden());
-    if (s == 30)
-        PlayCue(106);
-    if (s >= 1 && s <= 5)
-        PlayCue(100 + s);
-    if (s <= 0) {
-        PlayCue(107);
+    if (const std::optional<int> cue = countdown::matchCue(secondsLeft))
+        PlayCue(*cue);
+    if (countdown::matchEnds(secondsLeft))
         Timer2->stop();
-    }
 }
 
 // ---- the sound cues

@@ -20,6 +20,10 @@ public:
 signals:
     // A cue has been handed to the player (whether or not a device can play it).
     void cueStarted(int id);
+    // "Points Calculator": the calculator window is to be shown; this window hides itself.
+    void calculatorRequested();
+    // The window is closing: the program ends.
+    void unloaded();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

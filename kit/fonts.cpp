@@ -1,5 +1,5 @@
 // The fonts of the two windows.
-#include "core/fonts.h"
+#include "kit/fonts.h"
 
 #include <QStringList>
 

@@ -1,5 +1,5 @@
-// Colours the two windows share.
-#include "core/colours.h"
+// Background colours of controls.
+#include "kit/backgrounds.h"
 
 #include <QWidget>
 

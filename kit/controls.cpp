@@ -1,9 +1,10 @@
 // The standard controls of the two windows.
-#include "core/controls.h"
+#include "kit/controls.h"
 
 #include "core/colours.h"
-#include "core/fonts.h"
-#include "core/twips.h"
+#include "kit/backgrounds.h"
+#include "kit/fonts.h"
+#include "kit/twips.h"
 
 #include <QFocusEvent>
 #include <QGuiApplication>

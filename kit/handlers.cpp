@@ -1,5 +1,5 @@
 // The handler guard and the error message box.
-#include "core/handlers.h"
+#include "kit/handlers.h"
 
 #include "core/app_title.h"
 

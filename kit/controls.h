@@ -3,7 +3,7 @@
 // captions wrap inside their rectangle.
 #pragma once
 
-#include "core/twips.h"
+#include "kit/twips.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -1,0 +1,91 @@
+// The score sheet as the rules read it, the captions of its inputs, and which control of the
+// calculator window holds each input.
+#pragma once
+
+#include "core/colours.h"
+
+#include <QString>
+
+// The captions, exactly as the window shows them; the rules' messages quote them trimmed.
+namespace captions {
+inline constexpr char ChairInBase[] = "Complete chair in BASE";
+inline constexpr char ChairUnderTable[] = "Complete chair under the TABLE";
+inline constexpr char DogInBase[] = "Dog in Base";
+inline constexpr char PinsDown[] = "Pin(s) down";
+inline constexpr char WeightBetweenMarks[] = "Weight BETWEEN red marks";
+inline constexpr char WeightHigherThanMarks[] = "Weight HIGHER than marks";
+inline constexpr char BurnersBlack[] = "All burners show black";
+inline constexpr char FlagsUp[] = "Flag(s) all thw way up";
+inline constexpr char GreenBottleInBase[] = "Green bottle in Base";
+inline constexpr char TiltedPlatformOnly[] = "Robot touch tilted platform only";
+inline constexpr char BalancedPlatformOnly[] = "Robot touch balanced platform only";
+inline constexpr char BlueSquares[] = "Blue square(s) touch target";
+inline constexpr char OrangeSquares[] = " Orange square(s) touch target";
+inline constexpr char PlantsBaseOnWhite[] = "Plant's base touch white area ";
+inline constexpr char PointersParallel[] = "Both field pointer is parallel";
+inline constexpr char LoopsInBase[] = "Loop(s) in Base";
+inline constexpr char None[] = "None";
+} // namespace captions
+
+struct ScoreSheet {
+    bool chairInBase = false;
+    bool chairUnderTable = false;
+    bool dogInBase = false;
+    QString pinsDown = QStringLiteral("0");
+    int beamIndex = 12;
+    bool weightBetweenMarks = false;
+    bool weightHigherThanMarks = false;
+    bool burnersBlack = false;
+    QString flagsUp = QStringLiteral("0");
+    bool greenBottleInBase = false;
+    bool tiltedPlatformOnly = false;
+    bool balancedPlatformOnly = false;
+    QString blueSquares = QStringLiteral("0");
+    QString orangeSquares = QStringLiteral("0");
+    bool plantsBaseOnWhite = false;
+    bool pointersParallel = false;
+    QString loopsInBase = QStringLiteral("0");
+    int leftBallCount = 3;
+    int rightBallCount = 3;
+    int centreBallColour = 2;                 // 0 blue, 1 red, 2 yellow, 3 empty
+    colours::Rgb leftSideColour = colours::LightBlue; // background of the "L" label
+};
+
+// Where the window keeps each achieved-or-not input and each count: the control's name, and the
+// field of the sheet it fills. The beam, the balls and the side colour are window state.
+namespace sheetInputs {
+
+enum class Kind { Option, Check };
+
+struct Achieved {
+    const char *control;
+    Kind kind;
+    bool ScoreSheet::*field;
+};
+
+struct Count {
+    const char *control;
+    QString ScoreSheet::*field;
+};
+
+inline constexpr Achieved Achievements[] = {
+    {"Option1", Kind::Option, &ScoreSheet::chairInBase},
+    {"Option2", Kind::Option, &ScoreSheet::chairUnderTable},
+    {"Check1", Kind::Check, &ScoreSheet::dogInBase},
+    {"Option4", Kind::Option, &ScoreSheet::weightBetweenMarks},
+    {"Option5", Kind::Option, &ScoreSheet::weightHigherThanMarks},
+    {"Check2", Kind::Check, &ScoreSheet::burnersBlack},
+    {"Check3", Kind::Check, &ScoreSheet::greenBottleInBase},
+    {"Option7", Kind::Option, &ScoreSheet::tiltedPlatformOnly},
+    {"Option8", Kind::Option, &ScoreSheet::balancedPlatformOnly},
+    {"Check4", Kind::Check, &ScoreSheet::plantsBaseOnWhite},
+    {"Check5", Kind::Check, &ScoreSheet::pointersParallel},
+};
+
+inline constexpr Count Counts[] = {
+    {"Combo1", &ScoreSheet::pinsDown},    {"Combo2", &ScoreSheet::flagsUp},
+    {"Combo3", &ScoreSheet::blueSquares}, {"Combo4", &ScoreSheet::orangeSquares},
+    {"Combo5", &ScoreSheet::loopsInBase},
+};
+
+} // namespace sheetInputs
