@@ -58,13 +58,10 @@ private slots:
 private:
     Form1 *form = nullptr;
     template <typename T = QWidget> T *control(const char *name) const {
-        T *w = form->findChild<T *>(QLatin1String(name));
-        if (!w)
-            qFatal("no control %s", name);
-        return w;
+        return controlOf<T>(form, QLatin1String(name));
     }
     Form1Inspector state() const { return {*form}; }
-    void tick(const char *handler) { QMetaObject::invokeMethod(form, handler); }
+    void tick(const char *handler) { invokeHandler(form, handler); }
     void calculate() { QTest::mouseClick(control<QPushButton>("Command3"), Qt::LeftButton); }
     void finishReveal() {
         for (int i = 0; i < 3; ++i)
@@ -195,9 +192,7 @@ void CalculatorWindowTest::layout() {
     QCOMPARE(w->isVisibleTo(form), visible);
     if (!visible)
         return;
-    const auto px = [](int t) { return qRound(t / 15.0); };
-    QCOMPARE(w->geometry(),
-             QRect(px(twips.x()), px(twips.y()), px(twips.width()), px(twips.height())));
+    QCOMPARE(w->geometry(), pixelsOf(twips));
     if (auto *button = qobject_cast<QAbstractButton *>(w))
         QCOMPARE(button->text(), caption);
     else if (auto *label = qobject_cast<QLabel *>(w))
@@ -449,10 +444,9 @@ void CalculatorWindowTest::failedCalculation() {
     finishReveal();
     QCOMPARE(total(), QStringLiteral("70Points"));
 
-    auto *edit = form->findChild<QComboBox *>(box)->lineEdit();
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Delete);
-    QTest::keyClicks(edit, typed);
+    auto *combo = controlOf<QComboBox>(form, box);
+    typeInto(combo, typed);
+    QLineEdit *edit = combo->lineEdit();
     MessageCatcher catcher;
     calculate();
     QCOMPARE(catcher.seen, 1);

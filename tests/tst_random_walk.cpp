@@ -32,10 +32,7 @@ private:
     QString failure;
 
     template <typename T = QWidget> T *on(QWidget *window, const QString &name) {
-        T *w = window->findChild<T *>(name);
-        if (!w)
-            qFatal("no control %s", qPrintable(name));
-        return w;
+        return controlOf<T>(window, name);
     }
     QWidget *visibleWindow() const;
     QString step();
@@ -70,34 +67,17 @@ QWidget *RandomWalkTest::visibleWindow() const {
 }
 
 QString RandomWalkTest::calculate() {
-    ScoreSheet sheet;
-    const auto ticked = [this](const char *name) {
-        return on<QCheckBox>(calculator, name)->checkState() == Qt::Checked;
-    };
-    const auto chosen = [this](const char *name) {
-        return on<QRadioButton>(calculator, name)->isChecked();
-    };
-    const auto text = [this](const char *name) {
-        return on<QComboBox>(calculator, name)->currentText();
-    };
+    // The sheet read on the test's own, through the same table of which control holds what.
     const Form1Inspector state{*calculator};
-    sheet.chairInBase = chosen("Option1");
-    sheet.chairUnderTable = chosen("Option2");
-    sheet.dogInBase = ticked("Check1");
-    sheet.pinsDown = text("Combo1");
+    ScoreSheet sheet;
+    for (const sheetInputs::Achieved &input : sheetInputs::Achievements)
+        sheet.*input.field =
+            input.kind == sheetInputs::Kind::Check
+                ? on<QCheckBox>(calculator, input.control)->checkState() == Qt::Checked
+                : on<QRadioButton>(calculator, input.control)->isChecked();
+    for (const sheetInputs::Count &input : sheetInputs::Counts)
+        sheet.*input.field = on<QComboBox>(calculator, input.control)->currentText();
     sheet.beamIndex = state.beamIndex();
-    sheet.weightBetweenMarks = chosen("Option4");
-    sheet.weightHigherThanMarks = chosen("Option5");
-    sheet.burnersBlack = ticked("Check2");
-    sheet.flagsUp = text("Combo2");
-    sheet.greenBottleInBase = ticked("Check3");
-    sheet.tiltedPlatformOnly = chosen("Option7");
-    sheet.balancedPlatformOnly = chosen("Option8");
-    sheet.blueSquares = text("Combo3");
-    sheet.orangeSquares = text("Combo4");
-    sheet.plantsBaseOnWhite = ticked("Check4");
-    sheet.pointersParallel = ticked("Check5");
-    sheet.loopsInBase = text("Combo5");
     sheet.leftBallCount = state.leftBallCount();
     sheet.rightBallCount = state.rightBallCount();
     sheet.centreBallColour = state.centreBallColour();
@@ -173,17 +153,7 @@ QString RandomWalkTest::step() {
     if (choice < 46) {
         const QString box = QStringLiteral("Combo%1").arg(1 + random.bounded(5));
         const QString text = typedTexts[random.bounded(typedTexts.size())];
-        QLineEdit *edit = on<QComboBox>(calculator, box)->lineEdit();
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Delete);
-        // QTest types ASCII only; other characters arrive as an input method would put them.
-        bool ascii = true;
-        for (const QChar c : text)
-            ascii = ascii && c.unicode() < 128;
-        if (ascii)
-            QTest::keyClicks(edit, text);
-        else
-            edit->insert(text);
+        typeInto(on<QComboBox>(calculator, box), text);
         return QStringLiteral("type \"%1\" into %2").arg(text, box);
     }
     if (choice < 56) {
@@ -212,7 +182,7 @@ QString RandomWalkTest::step() {
                 continue;
             for (const char *name : {"Timer1", "Timer2"}) {
                 if (window->findChild<QTimer *>(name)->isActive() && random.bounded(2)) {
-                    QMetaObject::invokeMethod(window, (QByteArray(name) + "_Timer").constData());
+                    invokeHandler(window, (QByteArray(name) + "_Timer").constData());
                     ticked << window->objectName() + "." + name;
                 }
             }

@@ -36,11 +36,11 @@ private:
     Form2 *form = nullptr;
     QSignalSpy *cues = nullptr;
     Form2Inspector state() const { return {*form}; }
-    QTimer *timer(const char *name) const { return form->findChild<QTimer *>(QLatin1String(name)); }
+    QTimer *timer(const char *name) const { return controlOf<QTimer>(form, QLatin1String(name)); }
     void press(const char *button) {
-        QTest::mouseClick(form->findChild<QPushButton *>(QLatin1String(button)), Qt::LeftButton);
+        QTest::mouseClick(controlOf<QPushButton>(form, QLatin1String(button)), Qt::LeftButton);
     }
-    void tick(const char *handler) { QMetaObject::invokeMethod(form, handler); }
+    void tick(const char *handler) { invokeHandler(form, handler); }
     // One tick of whichever timer runs (the count first, as when both are due).
     void tickOnce() {
         if (timer("Timer1")->isActive())
@@ -94,9 +94,7 @@ void TimerWindowTest::layout() {
 
     QWidget *w = form->findChild<QWidget *>(name);
     QVERIFY(w);
-    const auto px = [](int t) { return qRound(t / 15.0); };
-    QCOMPARE(w->geometry(),
-             QRect(px(twips.x()), px(twips.y()), px(twips.width()), px(twips.height())));
+    QCOMPARE(w->geometry(), pixelsOf(twips));
     QVERIFY(w->isVisibleTo(form));
     if (auto *button = qobject_cast<Button *>(w)) {
         QCOMPARE(button->text(), caption);

@@ -7,10 +7,53 @@
 #include "timer/form2.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <functional>
+
+// A control of a window by its name; a missing one ends the test run at once, so a renamed
+// control can never make a check pass without testing anything.
+template <typename T = QWidget> T *controlOf(const QWidget *window, const QString &name) {
+    T *w = window->findChild<T *>(name);
+    if (!w)
+        qFatal("no control %s of type %s", qPrintable(name), T::staticMetaObject.className());
+    return w;
+}
+
+// Runs a handler slot by name, as its timer or control would; a slot that does not exist fails
+// the test instead of doing nothing.
+inline void invokeHandler(QObject *window, const char *handler) {
+    if (!QMetaObject::invokeMethod(window, handler))
+        QTest::qFail(qPrintable(QStringLiteral("no handler %1 on %2")
+                                    .arg(QLatin1String(handler), window->objectName())),
+                     __FILE__, __LINE__);
+}
+
+// A layout rectangle in twips as the pixels it must cover: 15 twips a pixel, rounded. Computed
+// here on its own, as a check of the windows' conversion.
+inline QRect pixelsOf(const QRect &twips) {
+    const auto px = [](int t) { return qRound(t / 15.0); };
+    return QRect(px(twips.x()), px(twips.y()), px(twips.width()), px(twips.height()));
+}
+
+// Replaces what a count box holds by keystrokes, as a user would; characters beyond ASCII,
+// which QTest cannot type, arrive as an input method would put them.
+inline void typeInto(QComboBox *box, const QString &text) {
+    QLineEdit *edit = box->lineEdit();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    bool ascii = true;
+    for (const QChar c : text)
+        ascii = ascii && c.unicode() < 128;
+    if (ascii)
+        QTest::keyClicks(edit, text);
+    else
+        edit->insert(text);
+}
 
 // Reads the window's private state; the tests never write it.
 struct Form1Inspector {
