@@ -47,7 +47,7 @@ struct ScoreSheet {
     QString loopsInBase = QStringLiteral("0");
     int leftBallCount = 3;
     int rightBallCount = 3;
-    int centreBallColour = 2;                 // 0 blue, 1 red, 2 yellow, 3 empty
+    int centreBallColour = 2;                         // 0 blue, 1 red, 2 yellow, 3 empty
     colours::Rgb leftSideColour = colours::LightBlue; // background of the "L" label
 };
 

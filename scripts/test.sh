@@ -1,12 +1,15 @@
 #!/bin/sh
 # Builds the program and runs every test (installing what they need on Debian 12): the unit,
 # window, random-walk, package and end-to-end tests, the same suites again under Address- and
-# UndefinedBehaviorSanitizer, and a short bounded run of each fuzzer.
+# UndefinedBehaviorSanitizer, a short bounded run of each fuzzer, and checks that the sources are
+# formatted and that the committed pictures are what the artwork tool draws.
 set -eu
 cd "$(dirname "$0")/.."
 sh scripts/install-deps.sh build \
     dpkg-dev lintian desktop-file-utils xvfb xauth xdotool clang-14 libclang-rt-14-dev \
-    dbus at-spi2-core python3-xlib python3-pyatspi gir1.2-atspi-2.0 pulseaudio pulseaudio-utils
+    dbus at-spi2-core python3-xlib python3-pyatspi gir1.2-atspi-2.0 pulseaudio pulseaudio-utils clang-format git
+
+sh scripts/check-tree.sh
 
 # Sanitizers first, so that the last summary printed is the whole suite's.
 cmake --preset asan
@@ -19,7 +22,6 @@ cmake -S tests/fuzz -B build/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++-14
 cmake --build build/fuzz
 bash tests/fuzz/run_fuzzers.sh build/fuzz 20
 
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON
-cmake --build build/test
-cd build/test
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 300
+cmake --preset dev
+cmake --build --preset dev
+ctest --preset dev --timeout 300

@@ -28,8 +28,7 @@ bool tagAt(const uint8_t *data, size_t at, const char *tag) {
 bool sameFields(const WavImage &a, const WavImage &b) {
     return a.channels == b.channels && a.sampleRate == b.sampleRate &&
            a.bitsPerSample == b.bitsPerSample && a.frameBytes == b.frameBytes &&
-           a.dataOffset == b.dataOffset && a.dataLength == b.dataLength &&
-           a.problem == b.problem;
+           a.dataOffset == b.dataOffset && a.dataLength == b.dataLength && a.problem == b.problem;
 }
 
 } // namespace
@@ -58,8 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     check(image.frameBytes == image.channels * image.bitsPerSample / 8,
           "frame size does not match channels and bits");
     check(image.sampleRate > 0, "playable at a sample rate of zero or less");
-    check(image.frames() * image.frameBytes <= image.dataLength,
-          "more frames than the data holds");
+    check(image.frames() * image.frameBytes <= image.dataLength, "more frames than the data holds");
 
     // The layout comes from the header alone: pad bytes or anything else after the data
     // change nothing.
