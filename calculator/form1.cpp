@@ -21,6 +21,8 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QPointer>
 #include <QTimer>
 #include <cmath>
 
@@ -575,9 +577,16 @@ void Form1::showSideColours() {
 void Form1::Label5_Click() {
     QClipboard *clipboard = QGuiApplication::clipboard();
     clipboard->clear();
-    clipboard->setText(PageAddress);
-    // The clipboard reports no failure of its own: read the text back before saying so.
-    if (clipboard->text() != PageAddress)
+    auto *address = new QMimeData;
+    address->setText(PageAddress);
+    const QPointer<QMimeData> ours(address);
+    clipboard->setMimeData(address);
+    // The clipboard reports no failure of its own, so ask whose data it holds now. Reading the
+    // text back instead would wait on whichever program took the clipboard in the meantime,
+    // and one that never answers would freeze both windows and the match clock. Whose data it
+    // is, the window system says at once: another program that took the clipboard first, or
+    // back at once, means the address is not there.
+    if (!ours || clipboard->mimeData() != ours.data())
         throw ProgramError("The page address could not be copied to the clipboard.");
     handlers::showMessage(this,
                           QStringLiteral("Facebook webside was copy to your Clipboard.Use Ctrl+C "

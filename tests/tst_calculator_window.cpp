@@ -54,6 +54,7 @@ private slots:
     void reset();
     void resetDuringAReveal();
     void linkCopiesTheAddress();
+    void linkTellsWhenTheCopyDidNotTake();
 
 private:
     Form1 *form = nullptr;
@@ -759,6 +760,29 @@ void CalculatorWindowTest::linkCopiesTheAddress() {
     QVERIFY(!Form1::PageAddress.contains('\n'));
     QVERIFY(control<QLabel>("Label5")->text().endsWith(Form1::PageAddress));
     QCOMPARE(total(), QString());
+}
+
+void CalculatorWindowTest::linkTellsWhenTheCopyDidNotTake() {
+    // Another program takes the clipboard back the moment the address lands on it.
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    const QString theirs = QStringLiteral("another program's text");
+    const auto takeBack = connect(clipboard, &QClipboard::dataChanged, this, [&] {
+        if (clipboard->text() == Form1::PageAddress)
+            clipboard->setText(theirs);
+    });
+    MessageCatcher catcher;
+    QTest::mouseClick(control("Label5"), Qt::LeftButton);
+    disconnect(takeBack);
+    QCOMPARE(catcher.seen, 1);
+    QCOMPARE(catcher.text,
+             QStringLiteral("The page address could not be copied to the clipboard."));
+    QCOMPARE(catcher.title, applicationTitle());
+    QCOMPARE(clipboard->text(), theirs);
+    // The next click, with nobody in the way, copies as usual.
+    QTest::mouseClick(control("Label5"), Qt::LeftButton);
+    QCOMPARE(catcher.seen, 2);
+    QVERIFY(catcher.text.startsWith(QStringLiteral("Facebook webside was copy")));
+    QCOMPARE(clipboard->text(), Form1::PageAddress);
 }
 
 QTEST_MAIN(CalculatorWindowTest)

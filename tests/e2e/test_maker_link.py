@@ -1,0 +1,186 @@
+"""The maker link on a real X display: the address on the clipboard for other programs, and no
+freeze when another program holds the clipboard and never answers."""
+
+import math
+import os
+import select
+import subprocess
+import sys
+import time
+
+from e2e_fixture import (CALCULATOR_TITLE, MESSAGE_TITLE, TIMER_START, TIMER_TITLE, SessionTestCase,
+                         px, run_tests, wait_for)
+
+PAGE_ADDRESS = "https://www.example.com/vantrel"
+LINK = (6840, 6960, 6975, 255)  # Label5, in twips; it reaches past the window's right edge
+COPIED = ("Facebook webside was copy to your Clipboard.Use Ctrl+C to copy to your "
+          "Internet Explorer")
+NOT_COPIED = "The page address could not be copied to the clipboard."
+CLICKS_WHILE_HELD = 4
+HOG = os.path.join(os.path.dirname(os.path.abspath(__file__)), "clipboard_hog.py")
+
+
+def link_point():
+    """A point on the link's text, near its left end."""
+    return (px(LINK[0]) + 40, px(LINK[1]) + px(LINK[3]) // 2)
+
+
+def clock_seconds(names):
+    return names["minutes"][1] * 60 + names["tens"][1] * 10 + names["units"][1]
+
+
+class ClipboardClient:
+    """Another program on the display: it reads the clipboard as a paste does, and watches
+    who owns it (XFixes tells it of every change of owner)."""
+
+    def __init__(self, display_name):
+        from Xlib import X, display
+        from Xlib.ext import xfixes
+        self.X = X
+        self.d = display.Display(display_name)
+        if not self.d.has_extension("XFIXES"):
+            raise AssertionError("the X server has no XFIXES extension")
+        self.d.xfixes_query_version()
+        self.window = self.d.screen().root.create_window(0, 0, 1, 1, 0, X.CopyFromParent)
+        self.clipboard = self.d.intern_atom("CLIPBOARD")
+        self.utf8 = self.d.intern_atom("UTF8_STRING")
+        self.property = self.d.intern_atom("E2E_PASTE")
+        self.owner_changed = self.d.extension_event.SetSelectionOwnerNotify
+        self.d.xfixes_select_selection_input(self.window, self.clipboard,
+                                             xfixes.XFixesSetSelectionOwnerNotifyMask)
+        self.d.sync()
+        self.owners = []  # the window of each new owner, 0 for none, as the changes came
+
+    def close(self):
+        self.d.close()
+
+    def _handle(self, event):
+        if (event.type, getattr(event, "sub_code", None)) == self.owner_changed:
+            self.owners.append(getattr(event.owner, "id", event.owner))
+            return None
+        return event
+
+    def pump(self, timeout=0.0, until=None):
+        """Reads events for up to timeout seconds; returns the first one until(event) accepts."""
+        deadline = time.monotonic() + timeout
+        while True:
+            while self.d.pending_events():
+                event = self._handle(self.d.next_event())
+                if event is not None and until is not None and until(event):
+                    return event
+            left = deadline - time.monotonic()
+            if left <= 0:
+                return None
+            select.select([self.d], [], [], left)
+
+    def paste(self, timeout=3.0):
+        """The clipboard's text as UTF-8, or None when its owner gives none in time."""
+        X = self.X
+        self.window.delete_property(self.property)
+        self.window.convert_selection(self.clipboard, self.utf8, self.property, X.CurrentTime)
+        self.d.flush()
+        event = self.pump(timeout, lambda e: e.type == X.SelectionNotify)
+        if event is None or event.property == X.NONE:
+            return None
+        reply = self.window.get_full_property(self.property, X.AnyPropertyType)
+        return None if reply is None else bytes(reply.value).decode("utf-8")
+
+
+class MakerLink(SessionTestCase):
+
+    def setUp(self):
+        self.program = self.session.start_program()
+        self.client = ClipboardClient(self.session.display)
+        self.hog = None
+
+    def tearDown(self):
+        if self.hog is not None and self.hog.poll() is None:
+            self.hog.terminate()
+            self.hog.wait(5)
+        if self.hog is not None:
+            self.hog.stdout.close()
+        self.client.close()
+        super().tearDown()
+
+    def message_showing(self):
+        return self.program.window_visible(MESSAGE_TITLE)
+
+    def message_texts(self):
+        box = self.program.a11y_window(MESSAGE_TITLE)
+        return [self.program.name_of(a) for a in self.program.a11y_find(
+            box, lambda a: a.getRoleName() == "label")]
+
+    def close_message(self):
+        self.session.key("Return")
+        wait_for(lambda: not self.message_showing(), 5, what="the message to close")
+
+    def start_hog(self):
+        """Starts the misbehaving owner; returns its window once it holds the clipboard."""
+        self.hog = subprocess.Popen([sys.executable, HOG], env=self.session.env,
+                                    stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                    stderr=subprocess.DEVNULL, start_new_session=True)
+        self.session.processes.append(self.hog)
+        line = self.hog.stdout.readline()
+        self.assertTrue(line.strip(), "the clipboard hog did not start")
+        return int(line)
+
+    def test_address_reaches_other_programs_twice(self):
+        s = self.session
+        for click in (1, 2):
+            with self.subTest(click=click):
+                s.click(CALCULATOR_TITLE, link_point())
+                wait_for(self.message_showing, 3, what="the message")
+                self.assertIn(COPIED, self.message_texts())
+                # Pasted while the message is open, and again once it is closed.
+                self.assertEqual(self.client.paste(), PAGE_ADDRESS)
+                self.close_message()
+                self.assertEqual(self.client.paste(), PAGE_ADDRESS)
+
+    def test_unanswering_owner_freezes_nothing(self):
+        s, program = self.session, self.program
+        hog = self.start_hog()
+
+        s.switch_to(TIMER_TITLE)
+        s.click_twips(TIMER_TITLE, TIMER_START)
+        started = time.monotonic()
+        time.sleep(max(0.0, started + 2.3 - time.monotonic()))
+        s.switch_to(CALCULATOR_TITLE)
+        # The clock runs green from 6 s on. Whether the other program wins the race for the
+        # clipboard varies from click to click, so click a few times.
+        time.sleep(max(0.0, started + 7.0 - time.monotonic()))
+        outcomes = []
+        for click in range(CLICKS_WHILE_HELD):
+            self.client.pump()
+            self.client.owners.clear()
+            s.click(CALCULATOR_TITLE, link_point())
+            clicked = time.monotonic()
+            wait_for(self.message_showing, 1.0, 0.02,
+                     what=f"a message within a second of click {click + 1}")
+            shown = time.monotonic()
+            texts = self.message_texts()
+            self.client.pump()
+            took = [owner for owner in self.client.owners if owner not in (hog, 0)]
+            copied, not_copied = COPIED in texts, NOT_COPIED in texts
+            self.assertTrue(copied != not_copied, texts)
+            # Success is told only when the program really held the clipboard after the click.
+            if copied:
+                self.assertTrue(took, "success told, yet the program never held the clipboard")
+            outcomes.append(f"{'copied' if copied else 'not copied'} ({shown - clicked:.3f} s)")
+            self.close_message()
+        print("\nwith the clipboard held: " + ", ".join(outcomes), file=sys.stderr)
+
+        time.sleep(max(0.0, started + 10.5 - time.monotonic()))
+        s.switch_to(TIMER_TITLE)
+        digits = program.clock_digits()
+        names = program.clock_names(digits)
+        elapsed = time.monotonic() - started
+        expected = 150 - math.floor(elapsed - 6)
+        self.assertTrue(all(colour == "green" for _, _, colour in names.values()), names)
+        self.assertLessEqual(abs(clock_seconds(names) - expected), 1,
+                             f"{names} at {elapsed:.2f} s after START!")
+        self.assertEqual(self.hog.poll(), None, "the clipboard hog ended early")
+        self.assertTrue(program.alive())
+
+
+if __name__ == "__main__":
+    run_tests()
