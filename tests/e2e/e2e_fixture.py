@@ -8,6 +8,7 @@ through its accessibility tree (pyatspi), the way a person or a screen reader me
 Positions are given in twips, as in the form layouts: 15 twips to a pixel.
 """
 
+import math
 import os
 import re
 import shutil
@@ -601,6 +602,15 @@ class SessionTestCase(unittest.TestCase):
     @classmethod
     def tearDownClass(cls):
         cls.session.close()
+
+    def assertGreenClockOnSchedule(self, names, started):
+        """The clock read as {box: (role, digit, colour)} is green and within one tick of a match
+        whose START! was pressed at monotonic time `started` (six ticks before the match)."""
+        elapsed = time.monotonic() - started
+        expected = 150 - math.floor(elapsed - 6)
+        shown = names["minutes"][1] * 60 + names["tens"][1] * 10 + names["units"][1]
+        self.assertTrue(all(colour == "green" for _, _, colour in names.values()), names)
+        self.assertLessEqual(abs(shown - expected), 1, f"{names} at {elapsed:.2f} s after START!")
 
     def tearDown(self):
         if self.session.program and self.session.program.alive():

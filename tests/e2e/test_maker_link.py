@@ -1,7 +1,6 @@
 """The maker link on a real X display: the address on the clipboard for other programs, and no
 freeze when another program holds the clipboard and never answers."""
 
-import math
 import os
 import select
 import subprocess
@@ -23,10 +22,6 @@ HOG = os.path.join(os.path.dirname(os.path.abspath(__file__)), "clipboard_hog.py
 def link_point():
     """A point on the link's text, near its left end."""
     return (px(LINK[0]) + 40, px(LINK[1]) + px(LINK[3]) // 2)
-
-
-def clock_seconds(names):
-    return names["minutes"][1] * 60 + names["tens"][1] * 10 + names["units"][1]
 
 
 class ClipboardClient:
@@ -172,12 +167,7 @@ class MakerLink(SessionTestCase):
         time.sleep(max(0.0, started + 10.5 - time.monotonic()))
         s.switch_to(TIMER_TITLE)
         digits = program.clock_digits()
-        names = program.clock_names(digits)
-        elapsed = time.monotonic() - started
-        expected = 150 - math.floor(elapsed - 6)
-        self.assertTrue(all(colour == "green" for _, _, colour in names.values()), names)
-        self.assertLessEqual(abs(clock_seconds(names) - expected), 1,
-                             f"{names} at {elapsed:.2f} s after START!")
+        self.assertGreenClockOnSchedule(program.clock_names(digits), started)
         self.assertEqual(self.hog.poll(), None, "the clipboard hog ended early")
         self.assertTrue(program.alive())
 

@@ -1,6 +1,5 @@
 """The two windows as a person meets them: switching during a countdown, closing, no display."""
 
-import math
 import os
 import subprocess
 import sys
@@ -9,11 +8,6 @@ import unittest
 
 from e2e_fixture import (CALCULATOR_TITLE, TIMER_START, TIMER_TITLE, SessionTestCase, program_path,
                          read_clock, run_tests, wait_for)
-
-
-def clock_seconds(names):
-    """Seconds left on the clock from {box: (role, digit, colour)}."""
-    return names["minutes"][1] * 60 + names["tens"][1] * 10 + names["units"][1]
 
 
 class CountdownAcrossWindows(SessionTestCase):
@@ -47,11 +41,7 @@ class CountdownAcrossWindows(SessionTestCase):
         before = program.clock_names(digits)
         shot = s.screenshot()
         after = program.clock_names(digits)
-        elapsed = time.monotonic() - started
-        expected = 150 - math.floor(elapsed - 6)
-        self.assertTrue(all(colour == "green" for _, _, colour in after.values()), after)
-        self.assertLessEqual(abs(clock_seconds(after) - expected), 1,
-                             f"{after} at {elapsed:.2f} s after START!")
+        self.assertGreenClockOnSchedule(after, started)
         if before == after:  # no tick between the two readings: the pixels must agree
             shown, _ = read_clock(shot, origin)
             self.assertEqual(shown, {box: (digit, colour) for box, (_, digit, colour)
