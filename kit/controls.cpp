@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
@@ -251,6 +252,10 @@ void setUpWindow(QWidget *window, const QString &name, const QString &title) {
                            Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     window->setFixedSize(twips::toPixels(ClientArea).size());
     window->setFont(fonts::windowDefault());
+    // The windows keep their designed colours whatever the desktop's colour scheme: a dark
+    // scheme's white text would vanish on the white the layout asks for. The style's own light
+    // palette gives black text and outlines; every control inherits it.
+    window->setPalette(window->style()->standardPalette());
     colours::setBackground(window, colours::White);
 }
 

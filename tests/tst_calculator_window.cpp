@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 
 class CalculatorWindowTest : public QObject {
@@ -31,6 +32,8 @@ private slots:
     void captionsFitTheirControls();
     void titleHasItsChineseGlyphs();
     void drawingOrder();
+    void darkDesktopSchemeKeepsTextDark_data();
+    void darkDesktopSchemeKeepsTextDark();
     void startState();
     void keyboardReachesEveryInput();
     void switchingKeepsEverything();
@@ -250,6 +253,53 @@ void CalculatorWindowTest::titleHasItsChineseGlyphs() {
     const QFontMetrics song(fonts::song(12));
     for (const QChar c : title)
         QVERIFY2(song.inFont(c), qPrintable(QStringLiteral("no glyph for %1").arg(c)));
+}
+
+void CalculatorWindowTest::darkDesktopSchemeKeepsTextDark_data() {
+    QTest::addColumn<bool>("timerWindow");
+    QTest::addColumn<QString>("name");
+    for (const char *name :
+         {"Option1", "Option3", "Check1", "Check4", "Label3(0)", "Label3(6)", "Label6", "Label1",
+          "Label5", "Label4", "Combo1", "Combo3", "Command3", "Command6"})
+        QTest::newRow(name) << false << QString::fromLatin1(name);
+    for (const char *name : {"Command1", "Command2", "Command3"})
+        QTest::addRow("timer %s", name) << true << QString::fromLatin1(name);
+}
+
+void CalculatorWindowTest::darkDesktopSchemeKeepsTextDark() {
+    // A desktop colour scheme with light text on dark grounds, as dark schemes have.
+    QPalette dark;
+    for (auto role : {QPalette::Window, QPalette::Base, QPalette::Button, QPalette::AlternateBase})
+        dark.setColor(role, QColor(0x20, 0x20, 0x20));
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        dark.setColor(role, QColor(0xF0, 0xF0, 0xF0));
+    const QPalette desktop = QApplication::palette();
+    QApplication::setPalette(dark);
+    const auto restore = qScopeGuard([&] { QApplication::setPalette(desktop); });
+    app::destroyWindows();
+    app::startProgram();
+    form = &app::calculatorWindow();
+
+    QFETCH(bool, timerWindow);
+    QFETCH(QString, name);
+    QWidget *window = form;
+    if (timerWindow)
+        window = &app::timerWindow();
+    auto *w = controlOf(window, name);
+    // Text is drawn in the foreground role (the edit text of a count box), on its ground.
+    const bool edit = qobject_cast<QComboBox *>(w) != nullptr;
+    const QColor text = w->palette().color(edit ? QPalette::Text : w->foregroundRole());
+    const QColor ground = w->palette().color(edit ? QPalette::Base : w->backgroundRole());
+    QVERIFY2(text.lightness() < 60, qPrintable(text.name()));
+    QVERIFY2(ground.lightness() > 180, qPrintable(ground.name()));
+    // And as painted: the control's darkest pixels are its text, dark on a light ground.
+    const QImage shot = w->grab().toImage();
+    int darkest = 255;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            darkest = std::min(darkest, QColor(shot.pixel(x, y)).lightness());
+    if (name != "Label4") // the total display is empty until a calculation
+        QVERIFY2(darkest < 100, qPrintable(QString::number(darkest)));
 }
 
 void CalculatorWindowTest::drawingOrder() {
