@@ -6,7 +6,7 @@ set -eu
 cd "$(dirname "$0")/.."
 sh scripts/install-deps.sh build \
     dpkg-dev lintian desktop-file-utils xvfb xauth xdotool clang-14 libclang-rt-14-dev \
-    dbus at-spi2-core python3-xlib python3-pyatspi gir1.2-atspi-2.0 pulseaudio pulseaudio-utils
+    dbus at-spi2-core python3-xlib python3-pyatspi gir1.2-atspi-2.0 pulseaudio pulseaudio-utils python3-numpy
 
 # Sanitizers first, so that the last summary printed is the whole suite's.
 cmake --preset asan
