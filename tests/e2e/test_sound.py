@@ -1,5 +1,6 @@
 """The cues as heard through a real sound server: the count, the last cues of a match, a cue cut
-off by the next and cues heard to their end after Reset; and time kept without a server."""
+off by the next and cues heard to their end after Reset; time kept without a server, and sound
+that comes back when a server comes (back) after the program started."""
 
 import os
 import time
@@ -329,19 +330,38 @@ class CuesThroughASoundServer(SessionTestCase):
         started = self.press_start()
         self.assert_clock_keeps_time(program, digits, started)
         self.assert_still_answers(program)
+        self.assert_quiet_and_alive(program)
 
-    def test_clock_keeps_time_when_the_sound_server_goes_away(self):
+    def test_sound_comes_back_after_the_server_restarts(self):
         server = PulseServer(self.session)
         program, digits = self.open_timer()
         path, _ = self.start_recording(server, "before-kill.raw")
         started = self.press_start()
         sleep_until(started + 2.5)
-        server.kill()
+        server.kill(tidy=False)
+        killed = time.monotonic()
         # The program was playing through the server until then.
         heard = sounds_in(read_recording(path), RATE)
         self.assertGreaterEqual(len(heard), 1, "no cue reached the server before it went away")
         self.assert_clock_keeps_time(program, digits, started)
         self.assert_still_answers(program)
+        # The same server again, five seconds after it went away; a new count is heard whole.
+        sleep_until(killed + 5.0)
+        server.start()
+        self.press(TIMER_RESET)
+        self.assert_count_heard(*self.record_count(server, "after-restart.raw"))
+        self.assert_quiet_and_alive(program)
+
+    def test_sound_server_that_starts_after_the_program(self):
+        begun = time.monotonic()
+        program, _ = self.open_timer()
+        # A count with nowhere to play its cues, then the server, three seconds in.
+        self.press_start()
+        sleep_until(begun + 3.0)
+        server = PulseServer(self.session)
+        self.press(TIMER_RESET)
+        self.assert_count_heard(*self.record_count(server, "late-server.raw"))
+        self.assert_quiet_and_alive(program)
 
 
 if __name__ == "__main__":
