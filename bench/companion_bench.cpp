@@ -6,15 +6,16 @@
 #include "timer/form2.h"
 
 #include <QApplication>
-#include <QAudioDevice>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMap>
-#include <QMediaDevices>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -110,26 +111,136 @@ void dial() {
     row("dial: mouse move, handler and repaint of the dial", withPaint, "us");
 }
 
-// The count ticks of the timer: each starts a cue.
-void cue() {
-    Form2 &form = app::timerWindow();
-    const bool device = !QMediaDevices::defaultAudioOutput().isNull();
-    QList<double> times;
-    for (int run = 0; run < 20; ++run) {
-        child<QPushButton>(&form, "Command3")->click();
-        for (int t = 0; t < 5; ++t) {
-            QElapsedTimer clock;
-            clock.start();
-            QMetaObject::invokeMethod(&form, "Timer1_Timer");
-            times << clock.nsecsElapsed() / 1e3;
-            QCoreApplication::processEvents();
-        }
+// A private sound server for the cue figures: PulseAudio with a null sink (nothing is heard)
+// on a socket in a temporary folder.
+class SoundServer {
+public:
+    explicit SoundServer(const QString &folder)
+        : folder(folder) {}
+    ~SoundServer() { kill(); }
+    static bool available() {
+        return !QStandardPaths::findExecutable(QStringLiteral("pulseaudio")).isEmpty() &&
+               !QStandardPaths::findExecutable(QStringLiteral("pactl")).isEmpty();
     }
+    QByteArray address() const { return "unix:" + folder.toUtf8() + "/native"; }
+
+    bool start() {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), folder);
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder);
+        process.setProcessEnvironment(env);
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.setStandardErrorFile(QProcess::nullDevice());
+        process.start(
+            QStringLiteral("pulseaudio"),
+            {QStringLiteral("-n"), QStringLiteral("--daemonize=no"),
+             QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--use-pid-file=no"),
+             QStringLiteral("--load=module-native-protocol-unix auth-anonymous=1 socket=") +
+                 folder + QStringLiteral("/native"),
+             QStringLiteral("--load=module-null-sink sink_name=nullsink")});
+        for (int i = 0; i < 100 && process.waitForStarted(5000); ++i) {
+            QProcess info;
+            info.start(QStringLiteral("pactl"), {QStringLiteral("-s"), QString::fromUtf8(address()),
+                                                 QStringLiteral("info")});
+            if (info.waitForFinished(5000) && info.exitCode() == 0)
+                return true;
+            QThread::msleep(50);
+        }
+        return false;
+    }
+    // As a crash would: the socket file stays behind.
+    void kill() {
+        if (process.state() == QProcess::NotRunning)
+            return;
+        process.kill();
+        process.waitForFinished(5000);
+    }
+
+private:
+    QString folder;
+    QProcess process;
+};
+
+double median(QList<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? 0 : values[values.size() / 2];
+}
+
+double worst(const QList<double> &values) {
+    return values.isEmpty() ? 0 : *std::max_element(values.begin(), values.end());
+}
+
+// From play() until a sound server has taken the cue, in ms (the player's own thread does
+// the work; this thread only watches).
+double untilTaken(CuePlayer &player, const QByteArray &cue) {
+    const int before = player.started();
+    QElapsedTimer clock;
+    clock.start();
+    player.play(cue);
+    while (player.started() == before && clock.elapsed() < 5000)
+        QThread::usleep(50);
+    return clock.nsecsElapsed() / 1e6;
+}
+
+// The count ticks of the timer, each with its cue: with no sound server (each cue tries once
+// to reach one), on the first tick after the server (re)starts, and with the server there.
+void cue() {
+    QTemporaryDir folder;
+    SoundServer server(folder.path());
+    // Read by each new connection, so set before the first cue.
+    qputenv("PULSE_SERVER", server.address());
+    Form2 &form = app::timerWindow();
+    const auto countTick = [&form] {
+        QElapsedTimer clock;
+        clock.start();
+        QMetaObject::invokeMethod(&form, "Timer1_Timer");
+        const double us = clock.nsecsElapsed() / 1e3;
+        QCoreApplication::processEvents();
+        return us;
+    };
+    const auto countTicks = [&] {
+        QList<double> times;
+        for (int run = 0; run < 20; ++run) {
+            child<QPushButton>(&form, "Command3")->click();
+            for (int t = 0; t < 5; ++t)
+                times << countTick();
+        }
+        return times;
+    };
+
+    const QList<double> none = countTicks();
+    row("cue: count tick with its cue, no server, median", median(none), "us");
+    row("cue: count tick with its cue, no server, worst", worst(none), "us");
+    if (!SoundServer::available()) {
+        std::printf("| %-52s | %12s | %-8s |\n", "cue: with a server", "no pulseaudio", "");
+        child<QPushButton>(&form, "Command2")->click();
+        return;
+    }
+
+    CuePlayer watched;
+    const QByteArray cue = cueResource(105);
+    QList<double> reconnecting, takenAfterReconnect, takenConnected;
+    for (int restart = 0; restart < 8; ++restart) {
+        if (!server.start()) {
+            std::printf("the private sound server did not start\n");
+            return;
+        }
+        child<QPushButton>(&form, "Command3")->click();
+        reconnecting << countTick();
+        takenAfterReconnect << untilTaken(watched, cue);
+        QThread::msleep(20);
+        takenConnected << untilTaken(watched, cue);
+        if (restart < 7)
+            server.kill();
+    }
+    const QList<double> connected = countTicks();
     child<QPushButton>(&form, "Command2")->click();
-    std::sort(times.begin(), times.end());
-    std::printf("| %-52s | %12s | %-8s |\n", "cue: sound device", device ? "yes" : "none", "");
-    row("cue: count tick with its cue, median", times[times.size() / 2], "us");
-    row("cue: count tick with its cue, worst", times.last(), "us");
+    row("cue: count tick that reconnects, median", median(reconnecting), "us");
+    row("cue: count tick that reconnects, worst", worst(reconnecting), "us");
+    row("cue: count tick with its cue, server there, median", median(connected), "us");
+    row("cue: count tick with its cue, server there, worst", worst(connected), "us");
+    row("cue: play() to the server taking it, connected", median(takenConnected), "ms");
+    row("cue: play() to the server taking it, reconnecting", median(takenAfterReconnect), "ms");
 }
 
 // Start-up to the first painted calculator window and peak memory, against a bare Qt window
@@ -160,10 +271,6 @@ void startup() {
             memory[mode] << m.captured(1).toDouble() / 1024.0;
         }
     }
-    const auto median = [](QList<double> values) {
-        std::sort(values.begin(), values.end());
-        return values[values.size() / 2];
-    };
     row("start-up to first paint, bare Qt window", median(times["bare"]), "ms");
     row("start-up to first paint, calculator window", median(times["program"]), "ms");
     row("start-up, ratio to the bare window", median(times["program"]) / median(times["bare"]),

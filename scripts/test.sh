@@ -7,7 +7,7 @@ set -eu
 cd "$(dirname "$0")/.."
 sh scripts/install-deps.sh build \
     dpkg-dev lintian desktop-file-utils xvfb xauth xdotool clang-14 libclang-rt-14-dev \
-    dbus at-spi2-core python3-xlib python3-pyatspi gir1.2-atspi-2.0 pulseaudio pulseaudio-utils clang-format git
+    dbus at-spi2-core python3-xlib python3-pyatspi gir1.2-atspi-2.0 pulseaudio pulseaudio-utils clang-format git python3-numpy
 
 sh scripts/check-tree.sh
 

@@ -7,8 +7,6 @@
 #include "window_helpers.h"
 
 #include <QAccessible>
-#include <QAudioDevice>
-#include <QMediaDevices>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -184,8 +182,8 @@ void TimerWindowTest::completeRun() {
         QCOMPARE(timer("Timer2")->isActive(), t >= 6 && t < 156);
     }
     QCOMPARE(cueCount, 13);
-    if (QMediaDevices::defaultAudioOutput().isNull())
-        QCOMPARE(state().cuesOnADevice(), 0);
+    // The window tests run with no sound server to reach (see CMakeLists.txt).
+    QCOMPARE(state().cuesOnADevice(), 0);
     // After the end "START!" starts a new count at once.
     press("Command3");
     QCOMPARE(state().display(), QStringLiteral("red 5"));

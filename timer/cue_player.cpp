@@ -1,52 +1,312 @@
-// Plays a WAV image from memory in the background.
+// Plays a WAV image from memory in the background, through the sound server's own client
+// library (PulseAudio's, which PipeWire's server also answers).
+//
+// The library runs its connection on a thread of its own (the threaded main loop); everything
+// here is done under that loop's lock, from the interface thread (play, stop) or from the
+// loop's callbacks. Nothing waits for the server: connecting, making a stream and handing it
+// the samples all finish in callbacks, so a cue costs the tick a lock and a few calls.
+//
+// A connection, once lost (the server restarted, the machine slept) or never made (no server
+// yet), is not retried by the library. Each cue that finds none makes one new attempt; the
+// cue plays as soon as the attempt succeeds, if that is soon enough to still belong to its tick.
 #include "timer/cue_player.h"
 
 #include "timer/wav_image.h"
 
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioSink>
 #include <QFile>
-#include <QMediaDevices>
+#include <algorithm>
+#include <atomic>
+#include <pulse/pulseaudio.h>
 
-CuePlayer::CuePlayer(QObject *parent)
-    : QObject(parent) {}
+namespace {
 
-CuePlayer::~CuePlayer() {
-    stop();
+// What sound mixers show for the program's stream, unless the user's PULSE_PROP or
+// PULSE_PROP_<key> settings give their own.
+const char *const Properties[][2] = {
+    {PA_PROP_APPLICATION_NAME, "Orvex companion"},
+    {PA_PROP_APPLICATION_ICON_NAME, "orvex-companion"},
+    {PA_PROP_MEDIA_ROLE, "event"},
+};
+
+// The latency the stream asks of the server: a cue is heard this soon after its tick.
+constexpr pa_usec_t Latency = 40 * PA_USEC_PER_MSEC;
+// A cue whose connection came later than this is not played: it would be heard out of step
+// with the clock, and the next tick is near.
+constexpr pa_usec_t StaleAfter = 250 * PA_USEC_PER_MSEC;
+// When the server reports a cue drained, its last samples may still wait in the sink for up
+// to the sink's latency; taking the stream away then would cut them off. So the stream stays
+// this long after the drain (unless the next cue replaces it first).
+constexpr pa_usec_t ReleaseAfter = 1000 * PA_USEC_PER_MSEC;
+
+bool userSets(const char *key) {
+    if (qEnvironmentVariableIsSet(QByteArray("PULSE_PROP_") + key))
+        return true;
+    const QByteArray all = qgetenv("PULSE_PROP");
+    if (all.isEmpty())
+        return false;
+    pa_proplist *given = pa_proplist_from_string(all.constData());
+    const bool found = given && pa_proplist_contains(given, key) == 1;
+    if (given)
+        pa_proplist_free(given);
+    return found;
 }
 
-void CuePlayer::stop() {
-    // The sink is kept after it goes idle: Qt reports idle before the last samples are heard,
-    // so only a new cue or the end of the player stops it.
-    if (m_sink) {
-        m_sink->stop();
-        m_sink.reset();
+class Locked {
+public:
+    explicit Locked(pa_threaded_mainloop *loop)
+        : loop(loop) {
+        pa_threaded_mainloop_lock(loop);
     }
-    m_buffer.close();
-    m_samples.clear();
+    ~Locked() { pa_threaded_mainloop_unlock(loop); }
+    Locked(const Locked &) = delete;
+    Locked &operator=(const Locked &) = delete;
+
+private:
+    pa_threaded_mainloop *loop;
+};
+
+} // namespace
+
+struct CuePlayer::Output {
+    Output();
+    ~Output();
+    Output(const Output &) = delete;
+    Output &operator=(const Output &) = delete;
+
+    void connect();
+    void dropContext();
+    void startStream();
+    void releaseStream();
+
+    static void contextChanged(pa_context *context, void *self);
+    static void streamChanged(pa_stream *stream, void *self);
+    static void drained(pa_stream *stream, int success, void *self);
+    static void releaseLater(pa_mainloop_api *api, pa_time_event *event, const timeval *,
+                             void *self);
+    static void disconnectWhenMade(pa_stream *stream, void *);
+
+    pa_threaded_mainloop *loop = nullptr; // null when the library could not start its thread
+    pa_context *context = nullptr;
+    pa_stream *stream = nullptr; // the cue playing, or its tail still in the sink
+    pa_time_event *release = nullptr;
+
+    // The cue to play: its samples (in the caller's bytes), their format, and when it was due.
+    const char *samples = nullptr;
+    size_t length = 0;
+    pa_sample_spec format{};
+    pa_usec_t due = 0;
+    bool waiting = false; // for the connection to come up
+
+    std::atomic<int> started{0};
+};
+
+CuePlayer::Output::Output() {
+    loop = pa_threaded_mainloop_new();
+    if (!loop)
+        return;
+    pa_threaded_mainloop_set_name(loop, "cue-player");
+    if (pa_threaded_mainloop_start(loop) < 0) {
+        pa_threaded_mainloop_free(loop);
+        loop = nullptr;
+    }
+}
+
+CuePlayer::Output::~Output() {
+    if (!loop)
+        return;
+    {
+        Locked locked(loop);
+        dropContext();
+    }
+    pa_threaded_mainloop_stop(loop);
+    pa_threaded_mainloop_free(loop);
+}
+
+void CuePlayer::Output::connect() {
+    dropContext();
+    pa_proplist *properties = pa_proplist_new();
+    for (const auto &[key, value] : Properties)
+        if (!userSets(key))
+            pa_proplist_sets(properties, key, value);
+    context = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(loop), nullptr, properties);
+    pa_proplist_free(properties);
+    if (!context) {
+        waiting = false;
+        return;
+    }
+    pa_context_set_state_callback(context, contextChanged, this);
+    // No autospawn: a player of short cues never starts a sound server of its own.
+    if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+        waiting = false;
+}
+
+void CuePlayer::Output::dropContext() {
+    releaseStream();
+    if (!context)
+        return;
+    pa_context_set_state_callback(context, nullptr, nullptr);
+    pa_context_disconnect(context);
+    pa_context_unref(context);
+    context = nullptr;
+}
+
+void CuePlayer::Output::contextChanged(pa_context *context, void *self) {
+    auto *output = static_cast<Output *>(self);
+    switch (pa_context_get_state(context)) {
+    case PA_CONTEXT_READY:
+        if (output->waiting)
+            output->startStream();
+        break;
+    case PA_CONTEXT_FAILED:
+    case PA_CONTEXT_TERMINATED:
+        // The cue waiting is not heard; the next one tries again.
+        output->waiting = false;
+        break;
+    default:
+        break;
+    }
+}
+
+void CuePlayer::Output::startStream() {
+    waiting = false;
+    if (pa_rtclock_now() - due > StaleAfter)
+        return;
+    stream = pa_stream_new(context, "Timer cue", &format, nullptr);
+    if (!stream)
+        return;
+    pa_stream_set_state_callback(stream, streamChanged, this);
+    pa_buffer_attr buffer;
+    buffer.maxlength = static_cast<uint32_t>(-1);
+    buffer.tlength = static_cast<uint32_t>(pa_usec_to_bytes(Latency, &format));
+    buffer.prebuf = static_cast<uint32_t>(-1);
+    buffer.minreq = static_cast<uint32_t>(-1);
+    buffer.fragsize = static_cast<uint32_t>(-1);
+    if (pa_stream_connect_playback(stream, nullptr, &buffer, PA_STREAM_ADJUST_LATENCY, nullptr,
+                                   nullptr) < 0)
+        releaseStream();
+}
+
+void CuePlayer::Output::streamChanged(pa_stream *stream, void *self) {
+    auto *output = static_cast<Output *>(self);
+    switch (pa_stream_get_state(stream)) {
+    case PA_STREAM_READY: {
+        // The whole cue at once: the server queues up to maxlength (4 MiB unless configured
+        // lower), far more than the longest cue, so nothing needs feeding later and the
+        // caller's bytes are not read after this.
+        const size_t room = pa_stream_get_buffer_attr(stream)->maxlength;
+        const size_t frame = pa_frame_size(&output->format);
+        const size_t length = std::min(output->length, room / frame * frame);
+        if (pa_stream_write(stream, output->samples, length, nullptr, 0, PA_SEEK_RELATIVE) < 0)
+            break;
+        ++output->started;
+        if (pa_operation *draining = pa_stream_drain(stream, drained, output))
+            pa_operation_unref(draining);
+        break;
+    }
+    case PA_STREAM_FAILED:
+    case PA_STREAM_TERMINATED:
+        output->releaseStream();
+        break;
+    default:
+        break;
+    }
+}
+
+void CuePlayer::Output::drained(pa_stream *stream, int success, void *self) {
+    // A stream taken away before its drain never gets here (the library cancels the drain).
+    auto *output = static_cast<Output *>(self);
+    if (!success || stream != output->stream || output->release)
+        return;
+    output->release = pa_context_rttime_new(output->context, pa_rtclock_now() + ReleaseAfter,
+                                            releaseLater, output);
+}
+
+void CuePlayer::Output::releaseLater(pa_mainloop_api *api, pa_time_event *event, const timeval *,
+                                     void *self) {
+    auto *output = static_cast<Output *>(self);
+    api->time_free(event);
+    output->release = nullptr;
+    output->releaseStream();
+}
+
+void CuePlayer::Output::releaseStream() {
+    if (release) {
+        pa_threaded_mainloop_get_api(loop)->time_free(release);
+        release = nullptr;
+    }
+    if (!stream)
+        return;
+    if (pa_stream_get_state(stream) == PA_STREAM_CREATING) {
+        // The server has not made it yet, and only a stream it made can be disconnected:
+        // that is left to the stream's own state callback, which also lets go of it.
+        pa_stream_set_state_callback(stream, disconnectWhenMade, nullptr);
+    } else {
+        pa_stream_set_state_callback(stream, nullptr, nullptr);
+        if (pa_stream_get_state(stream) == PA_STREAM_READY)
+            pa_stream_disconnect(stream);
+        pa_stream_unref(stream);
+    }
+    stream = nullptr;
+}
+
+void CuePlayer::Output::disconnectWhenMade(pa_stream *stream, void *) {
+    switch (pa_stream_get_state(stream)) {
+    case PA_STREAM_READY:
+        pa_stream_disconnect(stream); // comes back here as terminated
+        break;
+    case PA_STREAM_FAILED:
+    case PA_STREAM_TERMINATED:
+        pa_stream_set_state_callback(stream, nullptr, nullptr);
+        pa_stream_unref(stream);
+        break;
+    default:
+        break;
+    }
+}
+
+CuePlayer::CuePlayer() = default;
+
+CuePlayer::~CuePlayer() = default;
+
+void CuePlayer::stop() {
+    if (!output || !output->loop)
+        return;
+    Locked locked(output->loop);
+    output->waiting = false;
+    output->samples = nullptr;
+    output->releaseStream();
 }
 
 void CuePlayer::play(const QByteArray &image) {
     stop();
     const WavImage wav = parseWavImage(image);
-    if (!wav.playable())
+    if (!wav.playable() || wav.frames() == 0)
         return;
-    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-    if (device.isNull())
+    if (!output)
+        output = std::make_unique<Output>();
+    if (!output->loop)
         return;
 
-    QAudioFormat format;
-    format.setSampleRate(wav.sampleRate);
-    format.setChannelCount(wav.channels);
-    format.setSampleFormat(wav.bitsPerSample == 8 ? QAudioFormat::UInt8 : QAudioFormat::Int16);
+    Locked locked(output->loop);
+    Output &o = *output;
+    o.format.format = wav.bitsPerSample == 8 ? PA_SAMPLE_U8 : PA_SAMPLE_S16LE;
+    o.format.rate = static_cast<uint32_t>(wav.sampleRate);
+    o.format.channels = static_cast<uint8_t>(wav.channels);
+    o.samples = image.constData() + wav.dataOffset;
+    o.length = static_cast<size_t>(wav.frames() * wav.frameBytes);
+    o.due = pa_rtclock_now();
+    o.waiting = true;
+    const pa_context_state_t state =
+        o.context ? pa_context_get_state(o.context) : PA_CONTEXT_UNCONNECTED;
+    if (state == PA_CONTEXT_READY)
+        o.startStream();
+    else if (!PA_CONTEXT_IS_GOOD(state))
+        o.connect();
+    // Otherwise an earlier cue's attempt is still under way; it plays this cue when it is up.
+}
 
-    m_samples = QByteArray::fromRawData(image.constData() + wav.dataOffset, wav.dataLength);
-    m_buffer.setBuffer(&m_samples);
-    m_buffer.open(QIODevice::ReadOnly);
-    m_sink = std::make_unique<QAudioSink>(device, format);
-    m_sink->start(&m_buffer);
-    ++m_started;
+int CuePlayer::started() const {
+    return output ? output->started.load() : 0;
 }
 
 QByteArray cueResource(int id) {

@@ -66,5 +66,7 @@ private:
     QTimer *Timer1 = nullptr;
     QTimer *Timer2 = nullptr;
 
+    // The window tests read this state; the end-to-end probe starts a match near its end.
     friend struct Form2Inspector;
+    friend struct Form2Probe;
 };

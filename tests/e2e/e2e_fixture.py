@@ -105,17 +105,19 @@ def parse_clock_name(name):
 SKIP = 77  # what ctest is told to read as "skipped"
 
 
-def run_tests(needs=()):
+def run_tests(needs=(), modules=()):
     """unittest.main, without the deprecation chatter of the accessibility bindings.
 
-    Without the tools these tests drive, they are skipped on a developer's machine and fail
-    in CI (CI set), where a missing package is a fault of the setup."""
+    Without the tools (needs) and Python modules ((module, Debian package) pairs) these tests
+    use, they are skipped on a developer's machine and fail in CI (CI set), where a missing
+    package is a fault of the setup."""
     missing = [tool for tool in ("Xvfb", "xdotool", "dbus-daemon", "dbus-send") + tuple(needs)
                if shutil.which(tool) is None]
     if not os.path.exists("/usr/libexec/at-spi-bus-launcher"):
         missing.append("at-spi-bus-launcher (at-spi2-core)")
     # Tried in a child: importing pyatspi here would tie it to whatever bus is set now.
-    for module, package in (("Xlib", "python3-xlib"), ("pyatspi", "python3-pyatspi")):
+    for module, package in (("Xlib", "python3-xlib"), ("pyatspi", "python3-pyatspi")) + \
+            tuple(modules):
         probe = subprocess.run([sys.executable, "-W", "ignore", "-c", "import " + module],
                                stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
         if probe.returncode != 0:
@@ -334,6 +336,11 @@ class PulseServer:
 
     def __init__(self, session):
         self.session = session
+        self.start()
+
+    def start(self):
+        """Starts the server; after kill(), again with the same command line and socket path."""
+        session = self.session
         session.sound_server = self
         self.server = subprocess.Popen(
             ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--log-target=stderr",
@@ -378,15 +385,17 @@ class PulseServer:
             process.kill()
             process.wait()
 
-    def kill(self):
-        """Ends the server the hard way, as a crash would."""
+    def kill(self, tidy=True):
+        """Ends the server the hard way (SIGKILL), as a crash would. Its clients go with it.
+        Untidy, it leaves its socket and pid file behind, as a crashed server does."""
         if self.server.poll() is None:
             self.server.send_signal(signal.SIGKILL)
         self.server.wait(5)
         self.stop(self.keeper)
         self.stop(self.silence)
         self.session.sound_server = None
-        shutil.rmtree(os.path.join(self.session.runtime_dir, "pulse"), ignore_errors=True)
+        if tidy:
+            shutil.rmtree(os.path.join(self.session.runtime_dir, "pulse"), ignore_errors=True)
 
 
 class Session:
@@ -493,13 +502,14 @@ class Session:
 
     # ---- the program
 
-    def start_program(self, extra_env=None):
-        """Starts the program and waits until its calculator window shows."""
+    def start_program(self, extra_env=None, program=None, args=()):
+        """Starts the program (or another build of it, with arguments) and waits until its
+        calculator window shows."""
         assert self.program is None, "one program at a time"
         env = dict(self.env, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
         env.update(extra_env or {})
         self.program_log = open(os.path.join(self.tmp, "program.log"), "w+")
-        process = subprocess.Popen([program_path()], env=env, stdin=subprocess.DEVNULL,
+        process = subprocess.Popen([program or program_path(), *args], env=env, stdin=subprocess.DEVNULL,
                                    stdout=self.program_log, stderr=subprocess.STDOUT,
                                    start_new_session=True)
         self.program = Program(self, process)

@@ -1,30 +1,36 @@
-"""The pre-start count as heard through a real sound server, and time kept without one."""
+"""The cues as heard through a real sound server: the count, the last cues of a match, a cue cut
+off by the next and cues heard to their end after Reset; time kept without a server, and sound
+that comes back when a server comes (back) after the program started."""
 
-import array
-import math
-import operator
 import os
 import time
 import wave
 
-from e2e_fixture import (TIMER_RESET, TIMER_START, TIMER_TITLE, PulseServer, SessionTestCase, read_clock, run_tests,
-                         wait_for)
+try:
+    import numpy as np
+except ImportError:  # run_tests says so, and skips or fails
+    np = None
 
-# The cues after START!, one a second from +1 s: name, sound file, length in seconds.
-CUES = [("five", 105, 0.700), ("four", 104, 0.546), ("three", 103, 0.525),
-        ("two", 102, 0.430), ("one", 101, 0.505), ("let's go", 108, 0.775)]
+from e2e_fixture import (TIMER_RESET, TIMER_START, TIMER_TITLE, PulseServer, SessionTestCase,
+                         read_clock, run_tests, wait_for)
+
+RATE = PulseServer.RATE
+COUNT = [105, 104, 103, 102, 101, 108]  # one a second from 1 s after START!
+LAST_FIVE = [105, 104, 103, 102, 101]
+NAMES = {101: "one", 102: "two", 103: "three", 104: "four", 105: "five", 106: "thirty seconds",
+         107: "end", 108: "let's go"}
 THRESHOLD = 0.003      # of full scale; the sink gives exact zeros where nothing plays
 FRAME = 0.005          # seconds of sound per envelope step
 MERGE_GAP = 0.15       # quieter stretches inside one word are shorter than this
+ANCHOR = 0.05          # a level well above the 8-bit steps: where two waveforms are lined up
+ON_TIME = 0.06         # how far a cue may be from one second after the cue of the tick before
+LENGTH = 0.08          # how far a heard cue's length may be from its file's
 
 
-def read_recording(path, rate):
-    samples = array.array("h")
-    with open(path, "rb") as raw:
-        data = raw.read()
-    samples.frombytes(data[:len(data) // 4 * 4])
-    # Both channels carry the same mono cue; keep the left one.
-    return [v / 32768.0 for v in samples[0::2]], rate
+def read_recording(path):
+    """The left channel of a raw s16le stereo recording (both carry the same mono cue)."""
+    data = np.fromfile(path, dtype="<i2")
+    return data[:len(data) // 2 * 2][0::2] / 32768.0
 
 
 def read_wav(path):
@@ -32,71 +38,92 @@ def read_wav(path):
         rate, width, channels = w.getframerate(), w.getsampwidth(), w.getnchannels()
         data = w.readframes(w.getnframes())
     if width == 1:
-        values = [(b - 128) / 128.0 for b in data]
+        values = (np.frombuffer(data, dtype=np.uint8) - 128.0) / 128.0
     else:
-        values = [v / 32768.0 for v in array.array("h", data)]
+        values = np.frombuffer(data, dtype="<i2") / 32768.0
     return values[0::channels], rate
-
-
-def envelope(samples, rate, frame=FRAME):
-    step = max(1, int(rate * frame))
-    return [math.sqrt(sum(x * x for x in samples[i:i + step]) / step)
-            for i in range(0, len(samples) - step + 1, step)]
 
 
 def sounds_in(samples, rate):
     """(onset, end) in seconds of each sound, a sound being loud frames with short gaps."""
-    env = envelope(samples, rate)
-    loud = [i for i, value in enumerate(env) if value > THRESHOLD]
+    step = int(rate * FRAME)
+    frames = len(samples) // step
+    envelope = np.sqrt((samples[:frames * step].reshape(frames, step) ** 2).mean(axis=1))
     spans = []
-    for i in loud:
+    for i in np.flatnonzero(envelope > THRESHOLD):
         if spans and (i - spans[-1][1]) * FRAME <= MERGE_GAP:
             spans[-1][1] = i
         else:
             spans.append([i, i])
-    step = int(rate * FRAME)
     result = []
     for first, last in spans:
         # Sharpen to the first and last sample above the threshold.
-        lo, hi = first * step, (last + 1) * step
-        active = [n for n in range(lo, min(hi, len(samples))) if abs(samples[n]) > THRESHOLD]
+        lo, hi = first * step, min((last + 1) * step, len(samples))
+        active = np.flatnonzero(np.abs(samples[lo:hi]) > THRESHOLD) + lo
         result.append((active[0] / rate, (active[-1] + 1) / rate))
     return result
 
 
-ANCHOR = 0.05  # a level well above the 8-bit steps: where the two waveforms are lined up
+def first_loud(samples, start=0):
+    return start + int(np.argmax(np.abs(samples[start:]) > ANCHOR))
 
 
 def likeness(heard, rate, onset, reference, ref_rate):
     """How well a heard sound matches a cue: the best normalised correlation of the two
     waveforms at the cue's rate, over shifts of up to 30 ms around their first loud samples."""
-    ref_start = next(n for n, v in enumerate(reference) if abs(v) > ANCHOR)
+    ref_start = first_loud(reference)
     ref = reference[ref_start:ref_start + int(0.25 * ref_rate)]
-    start = next(n for n in range(int(onset * rate), len(heard)) if abs(heard[n]) > ANCHOR)
+    start = first_loud(heard, int(onset * rate))
     reach = int(0.03 * ref_rate)
+    # The recording at the cue's rate, from `reach` samples early to `reach` samples late.
+    times = start + np.arange(-reach, len(ref) + reach) * rate / ref_rate
+    window = np.interp(times, np.arange(len(heard)), heard, left=0.0, right=0.0)
+    dots = np.correlate(window, ref, "valid")
+    norms = np.sqrt(np.convolve(window ** 2, np.ones(len(ref)), "valid")) * np.linalg.norm(ref)
+    return float(np.max(np.where(norms > 0, dots / np.maximum(norms, 1e-12), -1.0)))
 
-    # The recording at the cue's rate (linear interpolation), from `reach` samples early.
-    resampled = []
-    for k in range(-reach, len(ref) + reach):
-        t = start + k * rate / ref_rate
-        i = int(t)
-        if 0 <= i < len(heard) - 1:
-            resampled.append(heard[i] + (heard[i + 1] - heard[i]) * (t - i))
-        else:
-            resampled.append(0.0)
 
-    ref_norm = math.sqrt(sum(map(operator.mul, ref, ref)))
-    best = -1.0
-    for shift in range(2 * reach + 1):
-        window = resampled[shift:shift + len(ref)]
-        norm = math.sqrt(sum(map(operator.mul, window, window))) * ref_norm
-        if norm:
-            best = max(best, sum(map(operator.mul, window, ref)) / norm)
-    return best
+def line_up(heard, onset, reference):
+    """A cue recorded at its own rate, lined up sample for sample with its file: the stretch
+    of the recording under the whole cue, the cue scaled to the recording's level, and where
+    the stretch begins (s). Only for the 44.1 kHz cues, which the sink passes unresampled."""
+    reach, span = int(0.03 * RATE), int(0.3 * RATE)
+    padded = np.concatenate([np.zeros(reach), heard, np.zeros(len(reference) + reach)])
+    start = int(onset * RATE)  # in padded: `reach` samples before the onset
+    shift = int(np.argmax(np.correlate(padded[start:start + 2 * reach + span],
+                                       reference[:span], "valid"))) - reach
+    stretch = padded[reach + start + shift:reach + start + shift + len(reference)]
+    head = slice(0, span)
+    gain = np.dot(stretch[head], reference[head]) / np.dot(reference[head], reference[head])
+    return stretch, gain * reference, (start + shift) / RATE
+
+
+def followed(heard, onset, reference):
+    """From when to when (s) the recording is the cue sample for sample: a cue heard from its
+    start to its end is followed for the whole length of its file."""
+    stretch, scaled, begins = line_up(heard, onset, reference)
+    step = int(RATE * FRAME)
+    frames = len(reference) // step
+
+    def levels(samples):
+        return np.sqrt((samples[:frames * step].reshape(frames, step) ** 2).mean(axis=1))
+
+    # The sink does not pass samples on bit for bit: a frame follows the cue when what is left
+    # after taking the cue away is small beside the cue (a cue gone leaves all of it).
+    following = levels(stretch - scaled) <= 0.3 * levels(scaled) + 0.005
+    first = int(np.argmax(following))
+    off = np.flatnonzero(~following[first:])
+    last = first + off[0] if len(off) else frames
+    return begins + first * FRAME, begins + last * FRAME
+
+
+def correlation(a, b):
+    norm = np.linalg.norm(a) * np.linalg.norm(b)
+    return float(np.dot(a, b) / norm) if norm else 0.0
 
 
 def watch_clock(program, digits, started, until, timeout):
-    """Follows the clock's descriptions; {(seconds left, colour): first seen, s after START!}."""
+    """Follows the clock's descriptions; {(seconds left, colour): first seen, s after started}."""
     seen = {}
     deadline = started + timeout
     while time.monotonic() < deadline:
@@ -113,18 +140,96 @@ def watch_clock(program, digits, started, until, timeout):
     raise AssertionError(f"the clock never showed {until}; seen: {seen}")
 
 
+def sleep_until(moment):
+    time.sleep(max(0.0, moment - time.monotonic()))
+
+
 class CuesThroughASoundServer(SessionTestCase):
 
-    def open_timer(self, server=None):
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        folder = os.environ["ORVEX_SOUNDS"]
+        cls.cues = {cue: read_wav(os.path.join(folder, f"cue-{cue}.wav")) for cue in NAMES}
+        # What the sound detector finds of each file: its heard length.
+        cls.heard_length = {cue: (lambda s: s[-1][1] - s[0][0])(sounds_in(*wav))
+                            for cue, wav in cls.cues.items()}
+
+    def open_timer(self, **program):
         s = self.session
-        program = s.start_program()
+        started = s.start_program(**program)
         s.switch_to(TIMER_TITLE)
-        digits = program.clock_digits()
-        return program, digits
+        digits = started.clock_digits()
+        return started, digits
+
+    def press(self, button):
+        self.session.click_twips(TIMER_TITLE, button)
+        return time.monotonic()
 
     def press_start(self):
-        self.session.click_twips(TIMER_TITLE, TIMER_START)
-        return time.monotonic()
+        return self.press(TIMER_START)
+
+    def start_recording(self, server, name):
+        path = os.path.join(self.session.tmp, name)
+        recorder = server.record(path)
+        # Start once the recorder has handed out a good stretch of silence.
+        wait_for(lambda: os.path.getsize(path) > 0.3 * RATE * 4, 10, what="the recorder to run")
+        return path, recorder
+
+    def record_count(self, server, name):
+        """START! and a recording of the count it runs: (path, START! pressed, recorder stopped)."""
+        path, recorder = self.start_recording(server, name)
+        started = self.press_start()
+        sleep_until(started + 7.5)
+        server.stop(recorder)
+        return path, started, time.monotonic()
+
+    def wait_for_red_230(self, program, digits):
+        wait_for(lambda: program.clock_names(digits) ==
+                 {"minutes": ("minutes", 2, "red"), "tens": ("tens", 3, "red"),
+                  "units": ("units", 0, "red")}, 3, what="a red 2:30 after Reset")
+
+    # ---- what was heard
+
+    def assert_cues(self, samples, sounds, expected):
+        """Each sound is the cue expected in its place, judged against all eight files."""
+        for number, ((onset, _), cue) in enumerate(zip(sounds, expected)):
+            with self.subTest(sound=number, cue=NAMES[cue]):
+                scores = {NAMES[other]: round(likeness(samples, RATE, onset, *wav), 3)
+                          for other, wav in self.cues.items()}
+                self.assertGreater(scores[NAMES[cue]], 0.8, scores)
+                self.assertEqual(max(scores, key=scores.get), NAMES[cue], scores)
+
+    def assert_whole(self, sounds, expected):
+        """Each sound lasts as long as its file: none was cut short."""
+        for number, ((onset, end), cue) in enumerate(zip(sounds, expected)):
+            with self.subTest(sound=number, cue=NAMES[cue]):
+                self.assertAlmostEqual(end - onset, self.heard_length[cue], delta=LENGTH)
+
+    def assert_a_second_apart(self, sounds):
+        """Cues of consecutive ticks start a second apart (judged pairwise: the sink's clock
+        drifts over long spans)."""
+        for number, ((onset, _), (following, _)) in enumerate(zip(sounds, sounds[1:])):
+            with self.subTest(sounds=(number, number + 1)):
+                self.assertAlmostEqual(following - onset, 1.0, delta=ON_TIME)
+
+    def assert_count_heard(self, path, started, stopped):
+        """The six cues of a count, each at its second, whole, with silence between them."""
+        samples = read_recording(path)
+        sounds = sounds_in(samples, RATE)
+        self.assertEqual(len(sounds), len(COUNT), f"sounds heard (onset, end): {sounds}")
+        # The recording's end (when the recorder was stopped) places it in time.
+        first = stopped - len(samples) / RATE + sounds[0][0] - started
+        self.assertTrue(0.75 <= first <= 1.3, f"first cue {first:.3f} s after START!")
+        self.assert_a_second_apart(sounds)
+        self.assert_whole(sounds, COUNT)
+        for (_, end), (following, _) in zip(sounds, sounds[1:]):
+            gap = samples[int(end * RATE) + 1:int(following * RATE) - 1]
+            self.assertGreater(len(gap), 0.15 * RATE)
+            self.assertLess(float(np.sqrt(np.mean(gap ** 2))), THRESHOLD / 3)
+        self.assert_cues(samples, sounds, COUNT)
+
+    # ---- the program's state
 
     def assert_clock_keeps_time(self, program, digits, started):
         """Green 2:30 about 6 s after START!, 2:28 about 8 s after, and nothing green before."""
@@ -142,78 +247,122 @@ class CuesThroughASoundServer(SessionTestCase):
         """Still running, and still doing what its buttons say: Reset brings back a red 2:30."""
         self.assertTrue(program.alive(), self.session.program_output())
         digits = program.clock_digits()
-        self.session.click_twips(TIMER_TITLE, TIMER_RESET)
-        wait_for(lambda: program.clock_names(digits) ==
-                 {"minutes": ("minutes", 2, "red"), "tens": ("tens", 3, "red"),
-                  "units": ("units", 0, "red")}, 3, what="a red 2:30 after Reset")
+        self.press(TIMER_RESET)
+        self.wait_for_red_230(program, digits)
         shown, _ = read_clock(self.session.screenshot(), self.session.origin(TIMER_TITLE))
         self.assertEqual(shown, {"minutes": (2, "red"), "tens": (3, "red"), "units": (0, "red")})
         self.assertTrue(program.alive())
 
+    def assert_quiet_and_alive(self, program):
+        """Sound or none, the program goes on and prints nothing."""
+        self.assertTrue(program.alive())
+        self.assertEqual(self.session.program_output(), "")
+
+    # ---- the tests
+
     def test_six_cues_one_second_apart(self):
         server = PulseServer(self.session)
-        program, digits = self.open_timer()
-        path = os.path.join(self.session.tmp, "count.raw")
-        recorder = server.record(path)
-        # Press START! once the recorder has handed out a good stretch of silence.
-        wait_for(lambda: os.path.getsize(path) > 0.3 * PulseServer.RATE * 4, 10,
-                 what="the recorder to run")
+        program, _ = self.open_timer()
+        self.assert_count_heard(*self.record_count(server, "count.raw"))
+        self.assert_quiet_and_alive(program)
+
+    def test_cues_of_the_match_end(self):
+        """106 and 107 (the 44.1 kHz stereo cues), the last five seconds, a Reset during 106 and
+        one during 105 that both let the cue play to its end, and a START! right after 0:00
+        whose first cue cuts 107 off. The probe starts the first match with 31 seconds left
+        and the second with 6."""
+        server = PulseServer(self.session)
+        program, digits = self.open_timer(program=os.environ["ORVEX_PROBE"], args=("31", "6"))
+        path, recorder = self.start_recording(server, "match-end.raw")
         started = self.press_start()
-        time.sleep(max(0.0, started + 7.5 - time.monotonic()))
+        # The count, the match from "0:31", and on its first tick 0:30 with 106: Reset in it.
+        thirty = started + watch_clock(program, digits, started, (30, "orange"), 12)[(30, "orange")]
+        sleep_until(thirty + 0.4)
+        self.press(TIMER_RESET)
+        self.wait_for_red_230(program, digits)
+        sleep_until(thirty + 2.2)
+        # The count again, the match from "0:06", 0:05 to 0:01 with 105 to 101, 0:00 with 107;
+        # START! at once, so that the new count's first cue comes about a second into 107.
+        second = self.press_start()
+        watch_clock(program, digits, second, (0, "red"), 16)
+        again = self.press_start()
+        sleep_until(again + 1.5)
+        self.press(TIMER_RESET)
+        sleep_until(again + 2.8)
         server.stop(recorder)
-        stopped = time.monotonic()
-        samples, rate = read_recording(path, PulseServer.RATE)
-        sounds = sounds_in(samples, rate)
 
-        self.assertEqual(len(sounds), len(CUES), f"sounds heard (onset, end): {sounds}")
-        onsets = [onset for onset, _ in sounds]
-        # The monitor hands out nothing before the first sound, so the recording's end
-        # (when the recorder was stopped) places it in time.
-        first = stopped - len(samples) / rate + onsets[0] - started
-        self.assertTrue(0.75 <= first <= 1.3, f"first cue {first:.3f} s after START!")
-        for (name, _, length), (onset, end), following in zip(CUES, sounds, onsets[1:] + [None]):
-            with self.subTest(cue=name):
-                self.assertAlmostEqual(end - onset, length, delta=0.08)
-                if following is not None:
-                    self.assertAlmostEqual(following - onset, 1.0, delta=0.06)
-                    # Silence between one cue and the next.
-                    gap = samples[int(end * rate) + 1:int(following * rate) - 1]
-                    self.assertGreater(len(gap), 0.15 * rate)
-                    rms = math.sqrt(sum(map(operator.mul, gap, gap)) / len(gap))
-                    self.assertLess(rms, THRESHOLD / 3)
+        samples = read_recording(path)
+        sounds = sounds_in(samples, RATE)
+        # The cut-off 107 runs straight into the 105 that cut it: one sound.
+        expected = COUNT + [106] + COUNT + LAST_FIVE + [107]
+        self.assertEqual(len(sounds), len(expected), f"sounds heard (onset, end): {sounds}")
+        self.assert_cues(samples, sounds, expected)
+        self.assert_a_second_apart(sounds[:7])
+        self.assert_a_second_apart(sounds[7:])
+        self.assert_whole(sounds[:-1], expected[:-1])
+        # 106 sample for sample to its end, though Reset came 0.4 s into it.
+        onset_106 = sounds[6][0]
+        begins, ends = followed(samples, onset_106, self.cues[106][0])
+        self.assertLess(begins - onset_106, 0.03)
+        self.assertGreater(ends - begins, 1.70)
 
-        # Each sound is the word due at its second.
-        folder = os.environ["ORVEX_SOUNDS"]
-        references = {name: read_wav(os.path.join(folder, f"cue-{number}.wav"))
-                      for name, number, _ in CUES}
-        for (name, _, _), (onset, _) in zip(CUES, sounds):
-            with self.subTest(cue=name):
-                scores = {other: round(likeness(samples, rate, onset, *ref), 3)
-                          for other, ref in references.items()}
-                self.assertGreater(scores[name], 0.8, scores)
-                self.assertEqual(max(scores, key=scores.get), name, scores)
-        self.assertTrue(program.alive())
+        # 107 until a second or so into it, then at once the new count's 105, whole, and
+        # nothing more of 107.
+        onset_107, end = sounds[-1]
+        ending = self.cues[107][0]
+        begins, cut = followed(samples, onset_107, ending)
+        self.assertLess(begins - onset_107, 0.03)
+        self.assertTrue(0.9 <= cut - begins <= 1.7, f"107 cut off {cut - begins:.3f} s in")
+        # The next cue from the frame after the one in which 107 stopped.
+        after_cut = samples[int((cut + FRAME) * RATE):]
+        following = cut + FRAME + int(np.argmax(np.abs(after_cut) > THRESHOLD)) / RATE
+        self.assertLess(following - cut, 0.05, "a gap between 107 and the cue that cut it")
+        self.assert_cues(samples, [(following, end)], [105])
+        self.assertAlmostEqual(end - following, self.heard_length[105], delta=LENGTH)
+        stretch, scaled, begins = line_up(samples, onset_107, ending)
+        after = slice(int((cut - begins + 0.05) * RATE), int((cut - begins + 0.5) * RATE))
+        self.assertLess(abs(correlation(stretch[after], scaled[after])), 0.3,
+                        "107 still sounds under the cue that should have cut it off")
+        self.assert_quiet_and_alive(program)
 
     def test_clock_keeps_time_without_a_sound_server(self):
         program, digits = self.open_timer()
         started = self.press_start()
         self.assert_clock_keeps_time(program, digits, started)
         self.assert_still_answers(program)
+        self.assert_quiet_and_alive(program)
 
-    def test_clock_keeps_time_when_the_sound_server_goes_away(self):
+    def test_sound_comes_back_after_the_server_restarts(self):
         server = PulseServer(self.session)
         program, digits = self.open_timer()
-        path = os.path.join(self.session.tmp, "before-kill.raw")
-        server.record(path)
+        path, _ = self.start_recording(server, "before-kill.raw")
         started = self.press_start()
-        time.sleep(max(0.0, started + 2.5 - time.monotonic()))
-        server.kill()
+        sleep_until(started + 2.5)
+        server.kill(tidy=False)
+        killed = time.monotonic()
         # The program was playing through the server until then.
-        heard = sounds_in(*read_recording(path, PulseServer.RATE))
+        heard = sounds_in(read_recording(path), RATE)
         self.assertGreaterEqual(len(heard), 1, "no cue reached the server before it went away")
         self.assert_clock_keeps_time(program, digits, started)
         self.assert_still_answers(program)
+        # The same server again, five seconds after it went away; a new count is heard whole.
+        sleep_until(killed + 5.0)
+        server.start()
+        self.press(TIMER_RESET)
+        self.assert_count_heard(*self.record_count(server, "after-restart.raw"))
+        self.assert_quiet_and_alive(program)
+
+    def test_sound_server_that_starts_after_the_program(self):
+        begun = time.monotonic()
+        program, _ = self.open_timer()
+        # A count with nowhere to play its cues, then the server, three seconds in.
+        self.press_start()
+        sleep_until(begun + 3.0)
+        server = PulseServer(self.session)
+        self.press(TIMER_RESET)
+        self.assert_count_heard(*self.record_count(server, "late-server.raw"))
+        self.assert_quiet_and_alive(program)
 
 
 if __name__ == "__main__":
-    run_tests(needs=("pulseaudio", "parec", "pactl"))
+    run_tests(needs=("pulseaudio", "parec", "pacat", "pactl"), modules=(("numpy", "python3-numpy"),))

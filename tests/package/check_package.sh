@@ -19,7 +19,7 @@ for path in ./usr/bin/orvex-companion ./usr/share/applications/orvex-companion.d
     echo "$contents" | grep -q " $path\$" || fail "$path missing from the package"
 done
 depends=$(dpkg-deb -f "$deb" Depends)
-for dependency in libqt6widgets6 libqt6multimedia6 qt6-qpa-plugins fonts-arphic-uming; do
+for dependency in libqt6widgets6 libpulse0 qt6-qpa-plugins fonts-arphic-uming; do
     echo "$depends" | grep -q "$dependency" || fail "$dependency missing from Depends: $depends"
 done
 [ "$(dpkg-deb -f "$deb" Package)" = orvex-companion ] || fail "package name"
