@@ -1,12 +1,14 @@
 #!/bin/sh
 # Builds the program and runs every test (installing what they need on Debian 12): the unit,
-# window, random-walk, package (contents, hardening, reproducibility) and end-to-end tests, the same suites again under Address- and
-# UndefinedBehaviorSanitizer, and a short bounded run of each fuzzer.
+# window, random-walk, package (contents, hardening, two builds' bytes) and end-to-end tests,
+# the same suites again under Address- and UndefinedBehaviorSanitizer, and a short bounded run
+# of each fuzzer.
 set -eu
 cd "$(dirname "$0")/.."
 sh scripts/install-deps.sh build \
-    dpkg-dev lintian desktop-file-utils appstream devscripts xvfb xauth xdotool clang-14 libclang-rt-14-dev \
-    dbus at-spi2-core python3-xlib python3-pyatspi gir1.2-atspi-2.0 pulseaudio pulseaudio-utils
+    dpkg-dev lintian desktop-file-utils appstream devscripts xvfb xauth xdotool clang-14 \
+    libclang-rt-14-dev dbus at-spi2-core python3-xlib python3-pyatspi gir1.2-atspi-2.0 \
+    pulseaudio pulseaudio-utils
 
 # Sanitizers first, so that the last summary printed is the whole suite's.
 cmake --preset asan
