@@ -1,13 +1,15 @@
 #!/bin/sh
 # Builds the program and runs every test (installing what they need on Debian 12): the unit,
-# window, random-walk, package and end-to-end tests, the same suites again under Address- and
-# UndefinedBehaviorSanitizer, a short bounded run of each fuzzer, and checks that the sources are
-# formatted and that the committed pictures are what the artwork tool draws.
+# window, random-walk, package (contents, hardening, two builds' bytes) and end-to-end tests,
+# the same suites again under Address- and UndefinedBehaviorSanitizer, a short bounded run of
+# each fuzzer, and checks that the sources are formatted and that the committed pictures are
+# what the artwork tool draws.
 set -eu
 cd "$(dirname "$0")/.."
 sh scripts/install-deps.sh build \
-    dpkg-dev lintian desktop-file-utils xvfb xauth xdotool clang-14 libclang-rt-14-dev \
-    dbus at-spi2-core python3-xlib python3-pyatspi gir1.2-atspi-2.0 pulseaudio pulseaudio-utils clang-format git python3-numpy
+    dpkg-dev lintian desktop-file-utils appstream devscripts xvfb xauth xdotool clang-14 \
+    libclang-rt-14-dev dbus at-spi2-core python3-xlib python3-pyatspi gir1.2-atspi-2.0 \
+    pulseaudio pulseaudio-utils python3-numpy clang-format git
 
 sh scripts/check-tree.sh
 

@@ -1,13 +1,11 @@
-"""The two windows as a person meets them: switching during a countdown, closing, no display."""
+"""The two windows as a person meets them: switching during a countdown, closing.
 
-import os
-import subprocess
-import sys
+The command line and a missing display: test_command_line.py."""
+
 import time
-import unittest
 
-from e2e_fixture import (CALCULATOR_TITLE, TIMER_START, TIMER_TITLE, SessionTestCase, program_path,
-                         read_clock, run_tests, wait_for)
+from e2e_fixture import (CALCULATOR_TITLE, TIMER_START, TIMER_TITLE, SessionTestCase, read_clock,
+                         run_tests, wait_for)
 
 
 class CountdownAcrossWindows(SessionTestCase):
@@ -77,22 +75,6 @@ class ClosingAWindow(SessionTestCase):
                     self.assertLess(took, 2.0)
                 finally:
                     s.stop_program()
-
-
-class WithoutDisplay(unittest.TestCase):
-    def test_says_one_sentence_and_fails(self):
-        env = {k: v for k, v in os.environ.items()
-               if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
-        result = subprocess.run([program_path()], env=env, stdin=subprocess.DEVNULL,
-                                capture_output=True, text=True, timeout=20)
-        self.assertEqual(result.returncode, 1)
-        self.assertEqual(result.stdout, "")
-        lines = result.stderr.splitlines()
-        self.assertEqual(len(lines), 1, result.stderr)
-        sentence = lines[0].strip()
-        self.assertTrue(sentence[:1].isalpha() and sentence.endswith("."), sentence)
-        self.assertEqual(sentence.count(". "), 0, sentence)
-        self.assertIn("display", sentence.lower())
 
 
 if __name__ == "__main__":

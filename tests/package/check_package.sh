@@ -1,35 +1,70 @@
 #!/bin/sh
-# Builds the Debian package from a build folder, checks its contents and metadata, then (as
-# root, or with sudo that needs no password) installs it with apt, starts the installed
-# program under Xvfb, finds both windows by their titles, and removes the package again.
+# Builds the Debian package with scripts/package.sh into BUILD_DIR and checks its contents,
+# metadata, versions, hardening, AppStream description and lintian's verdict; then (as root, or
+# with sudo that needs no password) installs it with apt, starts the installed program under
+# Xvfb, finds both windows by their titles, and removes the package again.
 # Usage: check_package.sh BUILD_DIR        Exit 77: the install part was skipped.
 set -eu
+source=$(cd "$(dirname "$0")/../.." && pwd)
+mkdir -p "$1"
 build=$(cd "$1" && pwd)
+sh "$source/scripts/package.sh" "$build"
 cd "$build"
-rm -f orvex-companion_*.deb
-cpack -G DEB >cpack.log 2>&1 || { cat cpack.log; exit 1; }
 deb=$(ls orvex-companion_*.deb)
 echo "package: $deb"
 
 fail() { echo "FAIL: $*"; exit 1; }
+app_id=com.example.OrvexCompanion
 contents=$(dpkg-deb -c "$deb")
-for path in ./usr/bin/orvex-companion ./usr/share/applications/orvex-companion.desktop \
-    ./usr/share/icons/hicolor/48x48/apps/orvex-companion.png ./usr/share/doc/orvex-companion/copyright \
-    ./usr/share/man/man1/orvex-companion.1.gz; do
+for path in ./usr/bin/orvex-companion ./usr/share/applications/$app_id.desktop \
+    ./usr/share/metainfo/$app_id.metainfo.xml ./usr/share/doc/orvex-companion/copyright \
+    ./usr/share/doc/orvex-companion/changelog.gz ./usr/share/man/man1/orvex-companion.1.gz; do
     echo "$contents" | grep -q " $path\$" || fail "$path missing from the package"
 done
-depends=$(dpkg-deb -f "$deb" Depends)
-for dependency in libqt6widgets6 libpulse0 qt6-qpa-plugins fonts-arphic-uming; do
-    echo "$depends" | grep -q "$dependency" || fail "$dependency missing from Depends: $depends"
+for size in 16 24 32 48 64 128 256; do
+    path=./usr/share/icons/hicolor/${size}x$size/apps/$app_id.png
+    echo "$contents" | grep -q " $path\$" || fail "$path missing from the package"
 done
-[ "$(dpkg-deb -f "$deb" Package)" = orvex-companion ] || fail "package name"
-[ "$(dpkg-deb -f "$deb" Section)" = education ] || fail "section"
-dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/applications/orvex-companion.desktop >desktop-entry.desktop
-desktop-file-validate desktop-entry.desktop || fail "desktop entry"
+
+field() { dpkg-deb -f "$deb" "$1"; }
+for dependency in libqt6widgets6 libpulse0 qt6-qpa-plugins fonts-arphic-uming; do
+    field Depends | grep -q "$dependency" || fail "$dependency missing from Depends: $(field Depends)"
+done
+[ "$(field Package)" = orvex-companion ] || fail "package name"
+[ "$(field Section)" = education ] || fail "section"
+[ "$(field Recommends)" = qt6-wayland ] || fail "Recommends: $(field Recommends)"
+[ "$(field Homepage)" = https://www.example.com/orvex-companion ] || fail "Homepage: $(field Homepage)"
+
+rm -rf root
+dpkg-deb -x "$deb" root
+desktop-file-validate root/usr/share/applications/$app_id.desktop || fail "desktop entry"
+# The AppStream description, with the desktop entry and icons it names; no network.
+appstreamcli validate-tree --no-net --strict root || fail "AppStream description"
+
+# One version everywhere: the package, the program, its changelog, manual page and AppStream
+# release.
+version=$(field Version)
+[ "$(root/usr/bin/orvex-companion --version)" = "orvex-companion $version" ] ||
+    fail "--version says $(root/usr/bin/orvex-companion --version), the package $version"
+[ "$(dpkg-parsechangelog -l "$source/packaging/changelog" -SVersion)" = "$version" ] ||
+    fail "the changelog's latest version is not $version"
+zcat root/usr/share/man/man1/orvex-companion.1.gz | grep -q "^\.TH .* \"orvex-companion $version\"" ||
+    fail "the manual page is not of version $version"
+grep -q "<release version=\"$version\"" root/usr/share/metainfo/$app_id.metainfo.xml ||
+    fail "the AppStream description has no release $version"
+
+# Hardening: PIE, stack protector, full RELRO with immediate binding, read from the binary.
+# Whether a binary uses fortified functions depends on its code, so _FORTIFY_SOURCE is read
+# from the compiler's command line. Debian 12's flags bring no control-flow protection (CET).
+hardening-check --nofortify --nocfprotection root/usr/bin/orvex-companion ||
+    fail "hardening"
+ninja -t commands orvex-companion | grep 'app/main\.cpp' | grep -q -- '-D_FORTIFY_SOURCE=2' ||
+    fail "the program was not compiled with _FORTIFY_SOURCE=2"
+
 lintian --tag-display-limit 0 "$deb" >lintian.log 2>&1 || true
 cat lintian.log
-if grep -q '^E:' lintian.log; then fail "lintian reports errors"; fi
-echo "contents and metadata: ok"
+if grep -q '^[EW]:' lintian.log; then fail "lintian reports errors or warnings"; fi
+echo "contents, metadata, versions, hardening, AppStream and lintian: ok"
 
 if [ "$(id -u)" -eq 0 ]; then
     as_root=""
@@ -50,6 +85,8 @@ set -eu
 /usr/bin/orvex-companion >program.log 2>&1 &
 pid=$!
 calculator=$(timeout 20 xdotool search --sync --name '^Orvex Tarnovesta Points Calculator \(power by Vantrel\)$' | head -n 1)
+# The desktop entry's StartupWMClass, by which docks match the window to the entry's icon.
+[ "$(xdotool search --class '^orvex-companion$' | grep -c "^$calculator\$")" = 1 ]
 # The "Timer" button sits at (120, 7440) twips: pixel (8, 496), 97 x 41 pixels.
 xdotool mousemove --window "$calculator" 56 516 click 1
 timer=$(timeout 20 xdotool search --sync --name '^Orvex Timer \(power by Vantrel\)$' | head -n 1)

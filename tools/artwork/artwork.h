@@ -11,6 +11,9 @@ void drawBeamDial(const QDir &calculatorDir);
 void drawBallPictures(const QDir &calculatorDir);
 void drawBallRack(const QDir &calculatorDir);
 void drawSeasonIcon(const QDir &calculatorDir);
+// The same emblem as the program's icon for desktops, at the sizes of the hicolor icon theme,
+// as iconsDir/hicolor/NxN/apps/<appId>.png.
+void drawDesktopIcons(const QDir &iconsDir, const QString &appId);
 void drawLogo(const QDir &assetsDir);
 void drawDigits(const QDir &timerDir);
 void drawColons(const QDir &timerDir);

@@ -115,6 +115,15 @@ void drawSeasonIcon(const QDir &calculatorDir) {
     paintPng(calculatorDir, QStringLiteral("icon.png"), kIconSize, Qt::transparent, paintIcon);
 }
 
+void drawDesktopIcons(const QDir &iconsDir, const QString &appId) {
+    // Drawn afresh at each size rather than scaled from a picture, so that every size is sharp.
+    for (const int pixels : {16, 24, 32, 48, 64, 128, 256}) {
+        const QString name = QStringLiteral("hicolor/%1x%1/apps/%2.png").arg(pixels).arg(appId);
+        paintScaledPng(iconsDir, name, kIconSize, qreal(pixels) / kIconSize.width(),
+                       Qt::transparent, paintIcon);
+    }
+}
+
 void drawLogo(const QDir &assetsDir) {
     paintPng(assetsDir, QStringLiteral("logo.png"), kLogoSize, QColor(Qt::black), paintLogo);
 }

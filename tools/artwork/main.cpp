@@ -1,5 +1,6 @@
 // make_artwork: draws every picture the program shows and writes them as PNG
-// files below the given assets directory.
+// files below the given assets directory, and the desktop icons below the given
+// icons directory.
 
 #include "artwork.h"
 
@@ -15,8 +16,8 @@ int main(int argc, char *argv[]) {
 
     QTextStream err(stderr);
     const QStringList args = app.arguments();
-    if (args.size() != 2) {
-        err << "usage: make_artwork <output-assets-dir>\n";
+    if (args.size() != 3) {
+        err << "usage: make_artwork <output-assets-dir> <output-icons-dir>\n";
         return 2;
     }
 
@@ -36,6 +37,7 @@ int main(int argc, char *argv[]) {
         artwork::drawBallPictures(calculator);
         artwork::drawBallRack(calculator);
         artwork::drawSeasonIcon(calculator);
+        artwork::drawDesktopIcons(QDir(args.at(2)), QStringLiteral("com.example.OrvexCompanion"));
         artwork::drawLogo(assets);
         artwork::drawDigits(timer);
         artwork::drawColons(timer);

@@ -1,5 +1,6 @@
 #include "painting.h"
 
+#include <QFileInfo>
 #include <QImage>
 #include <QPainterPathStroker>
 #include <cmath>
@@ -42,6 +43,14 @@ void paintPng(const QDir &dir, const QString &fileName, QSize size, const QColor
         if (!render(size, scale, background, paint).save(path, "PNG"))
             throw std::runtime_error("cannot write " + path.toStdString());
     }
+}
+
+void paintScaledPng(const QDir &dir, const QString &fileName, QSize size, qreal scale,
+                    const QColor &background, const PaintFunction &paint) {
+    const QString path = dir.filePath(fileName);
+    if (!dir.mkpath(QFileInfo(fileName).path()) ||
+        !render(size, scale, background, paint).save(path, "PNG"))
+        throw std::runtime_error("cannot write " + path.toStdString());
 }
 
 QPainterPath rectPath(const QRectF &rect, qreal cornerRadius) {

@@ -46,6 +46,10 @@ using PaintFunction = std::function<void(QPainter &)>;
 void paintPng(const QDir &dir, const QString &fileName, QSize size, const QColor &background,
               const PaintFunction &paint);
 
+// Like paintPng, but one file only, drawn at `scale` times the size.
+void paintScaledPng(const QDir &dir, const QString &fileName, QSize size, qreal scale,
+                    const QColor &background, const PaintFunction &paint);
+
 QPainterPath rectPath(const QRectF &rect, qreal cornerRadius = 0);
 QPainterPath ellipsePath(const QPointF &centre, qreal rx, qreal ry);
 QPainterPath polygonPath(std::initializer_list<QPointF> points);
