@@ -7,12 +7,32 @@
 
 #include <QCoreApplication>
 #include <QTimer>
+#include <QVariant>
+#include <QWindow>
 #include <memory>
 
 namespace app {
 namespace {
 std::unique_ptr<Form1> calculator;
 std::unique_ptr<Form2> timer;
+
+// Where a window's client area was when the other window took its turn on screen.
+const char *const PlaceBeforeSwitch = "placeBeforeSwitch";
+
+// A switch looks like one window turning over: the window that comes back shows where the user
+// left it, and on its first appearance takes the place of the one that goes. A window manager
+// would otherwise place a window anew each time it is shown again.
+void showInPlaceOf(QWidget &coming, QWidget &going) {
+    // Mapped from the window itself: the geometry Qt keeps can lag behind a move by the user.
+    const QPoint goingPlace = going.mapToGlobal(QPoint(0, 0));
+    going.setProperty(PlaceBeforeSwitch, goingPlace);
+    const QVariant saved = coming.property(PlaceBeforeSwitch);
+    // Asked of the native window, the place is sent even when Qt believes the hidden window is
+    // there already, and it goes out as the user's own choice, which window managers keep.
+    coming.winId();
+    coming.windowHandle()->setPosition(saved.isValid() ? saved.toPoint() : goingPlace);
+    showActive(coming);
+}
 
 void stopEverything(QWidget *window) {
     if (!window)
@@ -32,7 +52,7 @@ Form1 &calculatorWindow() {
     if (!calculator) {
         calculator = std::make_unique<Form1>();
         QObject::connect(calculator.get(), &Form1::timerRequested,
-                         [] { showActive(timerWindow()); });
+                         [] { showInPlaceOf(timerWindow(), *calculator); });
         QObject::connect(calculator.get(), &Form1::unloaded, &endProgram);
     }
     return *calculator;
@@ -42,7 +62,7 @@ Form2 &timerWindow() {
     if (!timer) {
         timer = std::make_unique<Form2>();
         QObject::connect(timer.get(), &Form2::calculatorRequested,
-                         [] { showActive(calculatorWindow()); });
+                         [] { showInPlaceOf(calculatorWindow(), *timer); });
         QObject::connect(timer.get(), &Form2::unloaded, &endProgram);
     }
     return *timer;

@@ -401,7 +401,7 @@ class PulseServer:
 class Session:
     """A private X server and D-Bus session with the accessibility bus, for one test file."""
 
-    def __init__(self, accessibility=True):
+    def __init__(self, accessibility=True, window_manager=False):
         self.tmp = tempfile.mkdtemp(prefix="orvex-e2e-")
         self.processes = []
         self.program = None
@@ -425,6 +425,8 @@ class Session:
                         QT_QPA_PLATFORM="xcb")
         try:
             self._start_x()
+            if window_manager:
+                self._start_window_manager()
             if accessibility:
                 self._start_bus()
         except BaseException:
@@ -460,6 +462,14 @@ class Session:
         self.display = ":" + number.decode().strip()
         self.env["DISPLAY"] = self.display
         os.environ["DISPLAY"] = self.display
+
+    def _start_window_manager(self):
+        """openbox, a real window manager: windows get frames and are placed by it."""
+        self._spawn(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL,
+                    stderr=subprocess.DEVNULL)
+        wait_for(lambda: "window id" in self.run(
+            ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False).stdout,
+                 10, 0.1, "the window manager")
 
     def _start_bus(self):
         bus = self._spawn(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
@@ -604,10 +614,11 @@ class SessionTestCase(unittest.TestCase):
     screenshot of a program still running is kept for a look after a failure."""
 
     accessibility = True
+    window_manager = False
 
     @classmethod
     def setUpClass(cls):
-        cls.session = Session(accessibility=cls.accessibility)
+        cls.session = Session(accessibility=cls.accessibility, window_manager=cls.window_manager)
 
     @classmethod
     def tearDownClass(cls):
