@@ -1,0 +1,23 @@
+// The seven-segment digits and colon of the match clock, drawn as shapes: the same drawing
+// makes the timer's pictures (tools/artwork) and the projector clock, at any size.
+#pragma once
+
+#include <QColor>
+#include <QSizeF>
+
+class QPainter;
+
+namespace sevenSegment {
+
+// The frames the shapes are drawn in; a painter scaled to a box draws them to fill it.
+constexpr QSizeF DigitFrame(233, 467);
+constexpr QSizeF ColonFrame(58, 467);
+
+// The display colour of a colour set: 0 red, 1 orange, 2 green.
+QColor colourOf(int colourSet);
+
+// Lit segments only, in flat fills; what is unlit is left as it is.
+void paintDigit(QPainter &painter, int digit, const QColor &colour);
+void paintColon(QPainter &painter, const QColor &colour);
+
+} // namespace sevenSegment
