@@ -41,6 +41,9 @@ public:
     // One line per option.
     const QCommandLineOption help = option({"h", "help"}, "Show this help and exit.");
     const QCommandLineOption version = option({"version"}, "Show the version and exit.");
+    const QCommandLineOption projector =
+        option({"projector"}, "Also open the projector clock: the match clock, big and sharp "
+                              "at any size, for a projector or a second screen.");
 
     CommandLine() {
         parser.setApplicationDescription(
@@ -206,6 +209,8 @@ int main(int argc, char *argv[]) {
     // Closing a window ends the program through its own unload handler.
     QApplication::setQuitOnLastWindowClosed(false);
     app::startProgram();
+    if (commandLine.isSet(commandLine.projector))
+        app::openProjector();
     const int result = QApplication::exec();
     app::destroyWindows();
     return result;

@@ -4,8 +4,11 @@
 #include "calculator/form1.h"
 #include "kit/handlers.h"
 #include "timer/form2.h"
+#include "timer/projector.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTimer>
 #include <QVariant>
 #include <QWindow>
@@ -15,6 +18,12 @@ namespace app {
 namespace {
 std::unique_ptr<Form1> calculator;
 std::unique_ptr<Form2> timer;
+std::unique_ptr<ProjectorClock> projector;
+
+void mirrorClock() {
+    if (projector)
+        projector->showClock(timer ? timer->clockView() : countdown::ClockView{});
+}
 
 // Where a window's client area was when the other window took its turn on screen.
 const char *const PlaceBeforeSwitch = "placeBeforeSwitch";
@@ -64,12 +73,59 @@ Form2 &timerWindow() {
         QObject::connect(timer.get(), &Form2::calculatorRequested,
                          [] { showInPlaceOf(calculatorWindow(), *timer); });
         QObject::connect(timer.get(), &Form2::unloaded, &endProgram);
+        QObject::connect(timer.get(), &Form2::clockChanged, &mirrorClock);
+        QObject::connect(timer.get(), &Form2::projectorRequested, &openProjector);
     }
     return *timer;
 }
 
 Form2 *existingTimerWindow() {
     return timer.get();
+}
+
+ProjectorClock &projectorWindow() {
+    if (!projector) {
+        projector = std::make_unique<ProjectorClock>();
+        mirrorClock();
+    }
+    return *projector;
+}
+
+ProjectorClock *existingProjectorWindow() {
+    return projector.get();
+}
+
+void openProjector() {
+    ProjectorClock &clock = projectorWindow();
+    const QWidget &reference =
+        timer && timer->isVisible() ? static_cast<QWidget &>(*timer) : calculatorWindow();
+    QScreen *shared = reference.screen();
+    QScreen *other = nullptr;
+    for (QScreen *screen : QGuiApplication::screens())
+        if (screen != shared && !other)
+            other = screen;
+    if (other) {
+        clock.setGeometry(other->availableGeometry());
+        clock.showFullScreen();
+    } else if (!clock.isVisible()) {
+        // Beside the calculator: right of it, else left of it, made smaller to fit if need be;
+        // on a screen with no room beside it, at the screen's top right.
+        const QRect available = shared ? shared->availableGeometry() : QRect(0, 0, 1280, 1024);
+        const QRect next = reference.frameGeometry();
+        const int right = available.right() - next.right();
+        const int left = next.left() - available.left();
+        const int room = std::max(right, left) - 1;
+        if (room >= clock.minimumWidth() && room < clock.width())
+            clock.resize(room, std::max(clock.minimumHeight(), room * 5 / 8));
+        QPoint place(available.right() - clock.width(), available.top());
+        if (right > clock.width())
+            place = QPoint(next.right() + 1, next.top());
+        else if (left > clock.width())
+            place = QPoint(next.left() - clock.width() - 1, next.top());
+        clock.move(place);
+        clock.show();
+    }
+    clock.raise();
 }
 
 void showActive(QWidget &window) {
@@ -81,10 +137,13 @@ void endProgram() {
     handlers::stopAll();
     stopEverything(calculator.get());
     stopEverything(timer.get());
+    if (projector)
+        projector->hide();
     QCoreApplication::exit(0);
 }
 
 void destroyWindows() {
+    projector.reset();
     timer.reset();
     calculator.reset();
     handlers::allow();

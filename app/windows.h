@@ -3,6 +3,7 @@
 
 class Form1;
 class Form2;
+class ProjectorClock;
 class QWidget;
 
 namespace app {
@@ -17,6 +18,14 @@ Form2 &timerWindow();
 // The timer window if it has been created, else null.
 Form2 *existingTimerWindow();
 
+// The projector clock, created on first use; it mirrors the timer window's clock (a red 2:30
+// before the timer window exists).
+ProjectorClock &projectorWindow();
+ProjectorClock *existingProjectorWindow();
+// Shows the projector clock: full screen on a screen the timer window is not on when there is
+// more than one, else in a window beside the calculator.
+void openProjector();
+
 // Shows a window modeless and makes it the active window.
 void showActive(QWidget &window);
 
@@ -24,7 +33,7 @@ void showActive(QWidget &window);
 // no further handler runs, and the event loop returns.
 void endProgram();
 
-// Destroys both windows, so a fresh pair can be built (the tests start each case so).
+// Destroys the windows, so a fresh pair can be built (the tests start each case so).
 void destroyWindows();
 
 } // namespace app

@@ -96,6 +96,12 @@ void PictureBox::mouseReleaseEvent(QMouseEvent *event) {
 
 // ---- OutlineShape
 
+void PictureBox::mouseDoubleClickEvent(QMouseEvent *event) {
+    // The second press of a double-click is still a press (the dial steers on it).
+    QWidget::mouseDoubleClickEvent(event);
+    emit doubleClicked();
+}
+
 OutlineShape::OutlineShape(QWidget *parent)
     : QWidget(parent) {
     setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -27,6 +27,7 @@ public:
 
 signals:
     void clicked();
+    void doubleClicked();
     // Button state as a bit set (1 left, 2 right, 4 middle); position in twips relative to
     // the box. A press names the button pressed, a move the buttons held.
     void mouseDown(int buttonState, float x, float y);
@@ -37,6 +38,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
     Fit m_fit;

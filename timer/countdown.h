@@ -2,6 +2,7 @@
 // cue sounds with each step of the pre-start count and each second of the match.
 #pragma once
 
+#include <array>
 #include <optional>
 
 namespace countdown {
@@ -23,6 +24,18 @@ struct ClockFace {
     // Index into the digit pictures (10 per colour set).
     int pictureOf(int digit) const { return 10 * colour + digit; }
     bool operator==(const ClockFace &) const = default;
+};
+
+// What the clock shows at a moment, box by box: the digit pictures of the minutes, tens and
+// units (10 x colour set + digit) and whether each shows, and the colon's colour and whether it
+// shows. Before a match the tens box alone shows the count digit. The default is the red 2:30
+// of a clock at rest.
+struct ClockView {
+    std::array<int, 3> digits{2, 3, 0};
+    std::array<bool, 3> digitShown{true, true, true};
+    ColourSet colonColour = Red;
+    bool colonShown = true;
+    bool operator==(const ClockView &) const = default;
 };
 
 // Green while more than 30 seconds are left, orange down to 11, red from 10.

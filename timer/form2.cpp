@@ -9,6 +9,7 @@
 #include "timer/countdown.h"
 
 #include <QCloseEvent>
+#include <QPushButton>
 #include <QTimer>
 
 namespace {
@@ -105,6 +106,13 @@ void Form2::createControls() {
     handlers::connect(Command3, &QPushButton::clicked, this, &Form2::Command3_Click);
     handlers::connect(Timer1, &QTimer::timeout, this, &Form2::Timer1_Timer);
     handlers::connect(Timer2, &QTimer::timeout, this, &Form2::Timer2_Timer);
+    // Every handler that can change the clock tells who mirrors it, once it has run.
+    for (Button *button : {Command2, Command3})
+        connect(button, &QPushButton::clicked, this, &Form2::clockChanged);
+    for (QTimer *t : {Timer1, Timer2})
+        connect(t, &QTimer::timeout, this, &Form2::clockChanged);
+    for (PictureBox *box : {Image1, Image2, Image3, Image4})
+        connect(box, &PictureBox::doubleClicked, this, &Form2::projectorRequested);
 }
 
 // ---- start-up, switching and the end of the program
@@ -128,6 +136,22 @@ void Form2::Command1_Click() {
 }
 
 // ---- the display
+
+countdown::ClockView Form2::clockView() const {
+    countdown::ClockView view;
+    const PictureBox *boxes[] = {Image1, Image2, Image3};
+    for (int b = 0; b < 3; ++b) {
+        view.digitShown[b] = !boxes[b]->isHidden();
+        for (int i = 0; i < 30; ++i)
+            if (boxes[b]->showsPictureOf(Image5[i]))
+                view.digits[b] = i;
+    }
+    view.colonShown = !Image4->isHidden();
+    for (int c = 0; c < 3; ++c)
+        if (Image4->showsPictureOf(Image6[c]))
+            view.colonColour = countdown::ColourSet(c);
+    return view;
+}
 
 void Form2::showDigit(PictureBox *box, int storeIndex, const char *role) {
     box->setPicture(Image5[storeIndex]->picture());

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/int16.h"
+#include "timer/countdown.h"
 #include "timer/cue_player.h"
 
 #include <QByteArray>
@@ -17,6 +18,9 @@ class Form2 : public QWidget {
 public:
     explicit Form2(QWidget *parent = nullptr);
 
+    // What the clock shows now, read from its boxes.
+    countdown::ClockView clockView() const;
+
 signals:
     // A cue has been handed to the player (whether or not a device can play it).
     void cueStarted(int id);
@@ -24,6 +28,10 @@ signals:
     void calculatorRequested();
     // The window is closing: the program ends.
     void unloaded();
+    // A handler has run that may have changed what the clock shows.
+    void clockChanged();
+    // A double-click on the clock: the projector clock is to be shown.
+    void projectorRequested();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

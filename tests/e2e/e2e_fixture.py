@@ -69,13 +69,20 @@ def clock_colour(rgb):
     raise AssertionError(f"{rgb} is neither a clock colour nor the white background")
 
 
-def read_digit(shot, origin, box):
-    """(digit, colour) that a digit box shows on screen, or (None, None) when blank."""
+def timer_window_place(origin):
+    """Screen point of a point of the timer window, whose client area starts at origin."""
+    return lambda x, y: (origin[0] + round(x), origin[1] + round(y))
+
+
+def read_digit(shot, origin, box, place=None):
+    """(digit, colour) that a digit box shows on screen, or (None, None) when blank. place maps
+    a point of the timer window's layout to the screen (by default, the timer window at
+    origin)."""
+    place = place or timer_window_place(origin)
     x, y, _, _ = rect_px(*TIMER_DIGITS[box])
     lit, colours = "", set()
     for segment, (sx, sy) in sorted(SEGMENTS.items()):
-        colour = clock_colour(shot.pixel(origin[0] + x + round(sx * 217 / 233),
-                                         origin[1] + y + round(sy * 456 / 467)))
+        colour = clock_colour(shot.pixel(*place(x + sx * 217 / 233, y + sy * 456 / 467)))
         if colour:
             lit += segment
             colours.add(colour)
@@ -86,11 +93,11 @@ def read_digit(shot, origin, box):
     return (DIGITS[lit], colours.pop())
 
 
-def read_clock(shot, origin):
+def read_clock(shot, origin, place=None):
     """What the timer shows: {box: (digit, colour)} and the colon's colour (None if dark)."""
-    digits = {box: read_digit(shot, origin, box) for box in TIMER_DIGITS}
-    colon = clock_colour(shot.pixel(origin[0] + TIMER_COLON_DOT[0],
-                                    origin[1] + TIMER_COLON_DOT[1]))
+    place = place or timer_window_place(origin)
+    digits = {box: read_digit(shot, origin, box, place) for box in TIMER_DIGITS}
+    colon = clock_colour(shot.pixel(*place(*TIMER_COLON_DOT)))
     return digits, colon
 
 
