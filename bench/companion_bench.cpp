@@ -1,12 +1,14 @@
 // Figures, not tests: how fast the animated and interactive parts of both windows run.
-// Usage: companion-bench [startup] [flicker] [dial] [cue] [match]
+// Usage: companion-bench [startup] [flicker] [dial] [cue] [projector] [match]
 // (no argument: all but the long match)
 #include "app/windows.h"
 #include "calculator/form1.h"
 #include "timer/form2.h"
+#include "timer/projector.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QMap>
 #include <QMouseEvent>
@@ -308,13 +310,57 @@ void match() {
     row("match: START! to the end cue", endCue / 1e9, "s");
 }
 
+double residentMiB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return 0;
+}
+
+// The projector clock at 3840 x 2160: a full repaint, the memory it adds, and a clock tick
+// with the projector repainted in the same event.
+void projector() {
+    Form2 &timer = app::timerWindow();
+    const double before = residentMiB();
+    ProjectorClock &clock = app::projectorWindow();
+    clock.resize(3840, 2160);
+    clock.show();
+    clock.repaint();
+    QCoreApplication::processEvents();
+    const double after = residentMiB();
+    constexpr int Paints = 60;
+    QList<double> paints;
+    QElapsedTimer stopwatch;
+    for (int i = 0; i < Paints; ++i) {
+        stopwatch.start();
+        clock.repaint();
+        paints << stopwatch.nsecsElapsed() / 1e6;
+    }
+    QMetaObject::invokeMethod(&timer, "Command3_Click");
+    QList<double> ticks;
+    for (int i = 0; i < 40; ++i) {
+        stopwatch.start();
+        QMetaObject::invokeMethod(&timer, i < 6 ? "Timer1_Timer" : "Timer2_Timer");
+        emit timer.clockChanged();
+        ticks << stopwatch.nsecsElapsed() / 1e6;
+    }
+    row("projector: full repaint at 3840 x 2160, median", median(paints), "ms");
+    row("projector: full repaint at 3840 x 2160, worst", worst(paints), "ms");
+    row("projector: memory added, shown at 3840 x 2160", after - before, "MiB");
+    row("projector: clock tick with the projector's repaint, median", median(ticks), "ms");
+    clock.close();
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
     QApplication application(argc, argv);
     QStringList wanted = application.arguments().mid(1);
     if (wanted.isEmpty())
-        wanted = {"startup", "flicker", "dial", "cue"};
+        wanted = {"startup", "flicker", "dial", "cue", "projector"};
     app::startProgram();
     std::printf("| %-52s | %12s | %-8s |\n|%s|%s|%s|\n", "figure", "value", "unit",
                 QByteArray(54, '-').constData(), QByteArray(14, '-').constData(),
@@ -327,6 +373,8 @@ int main(int argc, char *argv[]) {
         dial();
     if (wanted.contains("cue"))
         cue();
+    if (wanted.contains("projector"))
+        projector();
     if (wanted.contains("match"))
         match();
     app::destroyWindows();

@@ -6,7 +6,9 @@
 
 #include <QIcon>
 #include <QKeyEvent>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 
 namespace {
 
@@ -51,10 +53,27 @@ QRectF ProjectorClock::clockArea() const {
 void ProjectorClock::showClock(const countdown::ClockView &view) {
     if (view == m_view)
         return;
+    // Only the boxes whose content changed are painted again: on most ticks one or two digits
+    // and the colon, a small part of a big screen.
+    const QRectF design = designArea();
+    const QRectF area = clockArea();
+    const qreal scale = area.width() / design.width();
+    const auto onScreen = [&](const QRectF &box) {
+        return QRectF(area.topLeft() + (box.topLeft() - design.topLeft()) * scale,
+                      box.size() * scale)
+            .toAlignedRect()
+            .adjusted(-1, -1, 1, 1);
+    };
+    QRegion changed;
+    for (int b = 0; b < 3; ++b)
+        if (view.digits[b] != m_view.digits[b] || view.digitShown[b] != m_view.digitShown[b])
+            changed |= onScreen(DigitBoxes[b]);
+    if (view.colonColour != m_view.colonColour || view.colonShown != m_view.colonShown)
+        changed |= onScreen(ColonBox);
     m_view = view;
     describe();
     if (isVisible())
-        repaint();
+        repaint(changed);
 }
 
 void ProjectorClock::describe() {
@@ -67,9 +86,9 @@ void ProjectorClock::describe() {
             QStringLiteral("%1:%2%3, %4").arg(digit(0)).arg(digit(1)).arg(digit(2)).arg(colour));
 }
 
-void ProjectorClock::paintEvent(QPaintEvent *) {
+void ProjectorClock::paintEvent(QPaintEvent *event) {
     QPainter painter(this);
-    painter.fillRect(rect(), Qt::white);
+    painter.fillRect(event->rect(), Qt::white);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF design = designArea();
     const QRectF area = clockArea();
