@@ -105,7 +105,9 @@ void openProjector() {
         if (screen != shared && !other)
             other = screen;
     if (other) {
-        clock.setGeometry(other->availableGeometry());
+        clock.winId();
+        clock.windowHandle()->setScreen(other);
+        clock.setGeometry(other->geometry());
         clock.showFullScreen();
     } else if (!clock.isVisible()) {
         // Beside the calculator: right of it, else left of it, made smaller to fit if need be;

@@ -7,7 +7,9 @@
 #include "timer/projector.h"
 #include "window_helpers.h"
 
+#include <QGuiApplication>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -100,6 +102,7 @@ private slots:
     void keepsItsProportions();
     void closingLeavesTheProgramAndTheMatchAlone();
     void opensFromTheClockAndTogglesFullScreen();
+    void opensFullScreenOnAScreenTheTimerIsNotOn();
 
 private:
     ProjectorClock *projector = nullptr;
@@ -236,14 +239,33 @@ void ProjectorTest::opensFromTheClockAndTogglesFullScreen() {
     QTest::mouseDClick(controlOf<QWidget>(form, "Image2"), Qt::LeftButton);
     QVERIFY(projector->isVisible());
     QCOMPARE(projector->windowTitle().left(5), QStringLiteral("Orvex"));
+    // Full screen from the start where there is another screen to fill.
+    const bool fullAtFirst = projector->isFullScreen();
+    QCOMPARE(fullAtFirst, QGuiApplication::screens().size() > 1);
     QTest::keyClick(projector, Qt::Key_F11);
-    QVERIFY(projector->windowState() & Qt::WindowFullScreen);
+    QCOMPARE(projector->isFullScreen(), !fullAtFirst);
+    if (!projector->isFullScreen())
+        QTest::keyClick(projector, Qt::Key_F11);
     QTest::keyClick(projector, Qt::Key_Escape);
     QVERIFY(!(projector->windowState() & Qt::WindowFullScreen));
     QTest::mouseDClick(projector, Qt::LeftButton);
     QVERIFY(projector->windowState() & Qt::WindowFullScreen);
     // A double-click on the clock changes nothing of the timer's.
     QCOMPARE(timerReading(*form), QStringLiteral("2 red | 3 red | 0 red | red"));
+}
+
+void ProjectorTest::opensFullScreenOnAScreenTheTimerIsNotOn() {
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    if (screens.size() < 2)
+        QSKIP("one screen only (the two-screen run of this test checks it)");
+    act("timer");
+    Form2 *form = app::existingTimerWindow();
+    QCOMPARE(form->screen(), screens.first());
+    app::openProjector();
+    QVERIFY(projector->isFullScreen());
+    QVERIFY(projector->screen() != form->screen());
+    QCOMPARE(projector->geometry(), projector->screen()->geometry());
+    QCOMPARE(projectorReading(*projector), timerReading(*form));
 }
 
 QTEST_MAIN(ProjectorTest)
