@@ -5,7 +5,8 @@
 # Usage: sh scripts/package.sh [BUILD_DIR]     (default: build/package)
 set -eu
 cd "$(dirname "$0")/.."
-sh scripts/install-deps.sh build dpkg-dev
+# dpkg-dev for dpkg-buildflags and dpkg-shlibdeps; CPack tells programs from other files with file.
+sh scripts/install-deps.sh build dpkg-dev file
 build=${1:-build/package}
 mkdir -p "$build"
 build=$(cd "$build" && pwd)
