@@ -38,7 +38,7 @@ class CommandLine {
     QCommandLineParser parser;
 
 public:
-    // One line per option.
+    // The options, one line each; main() asks isSet() about those that change how it runs.
     const QCommandLineOption help = option({"h", "help"}, "Show this help and exit.");
     const QCommandLineOption version = option({"version"}, "Show the version and exit.");
     const QCommandLineOption projector =
@@ -48,7 +48,7 @@ public:
     CommandLine() {
         parser.setApplicationDescription(
             QStringLiteral("Points calculator and match timer for a robot competition practice "
-                           "table. It opens the calculator window; closing either window ends "
+                           "table.\nIt opens the calculator window; closing either window ends "
                            "the program."));
         // "-qwindowtitle" is one unknown option, not the letters q, w, i, ...
         parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);

@@ -5,7 +5,8 @@
 # Usage: sh scripts/package.sh [BUILD_DIR]     (default: build/package)
 set -eu
 cd "$(dirname "$0")/.."
-sh scripts/install-deps.sh build dpkg-dev
+# dpkg-dev for dpkg-buildflags and dpkg-shlibdeps; CPack tells programs from other files with file.
+sh scripts/install-deps.sh build dpkg-dev file
 build=${1:-build/package}
 mkdir -p "$build"
 build=$(cd "$build" && pwd)
@@ -13,17 +14,23 @@ build=$(cd "$build" && pwd)
 SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(dpkg-parsechangelog -l packaging/changelog -STimestamp)}
 export SOURCE_DATE_EPOCH
 # What Debian's own packages are built with: stack protector, _FORTIFY_SOURCE, full RELRO with
-# immediate binding, and (the compiler's default) PIE. dpkg-buildflags also maps this source
-# folder to "." in what the compiler records; the build folder is mapped as well, so that no
-# path of either reaches the package. CMake reads CXXFLAGS and LDFLAGS, not CPPFLAGS.
+# immediate binding, and (the compiler's default) PIE. The flags are given on every configure,
+# not through the environment, which CMake reads only when a build folder is new.
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-eval "$(dpkg-buildflags --export=sh)"
-export CXXFLAGS="$CPPFLAGS $CXXFLAGS -ffile-prefix-map=$build=."
-export LDFLAGS
+cppflags=$(dpkg-buildflags --get CPPFLAGS)
+cxxflags=$(dpkg-buildflags --get CXXFLAGS)
+ldflags=$(dpkg-buildflags --get LDFLAGS)
 
+# No path of the source or build folder may reach the binary, not even through the debug
+# information that the build ID is computed over before stripping: dpkg-buildflags maps this
+# source folder to ".", the build folder is mapped as well, and moc's files include headers by
+# their path below an include folder rather than by a path relative to the build folder.
 # Release without CMake's own -O3: the optimisation level is Debian's (-O2).
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-DNDEBUG \
-    -DBUILD_TESTING=OFF >"$build/configure.log" || { cat "$build/configure.log"; exit 1; }
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+    -DCMAKE_CXX_FLAGS="$cppflags $cxxflags -ffile-prefix-map=$build=." \
+    -DCMAKE_CXX_FLAGS_RELEASE=-DNDEBUG -DCMAKE_EXE_LINKER_FLAGS="$ldflags" \
+    -DCMAKE_AUTOMOC_PATH_PREFIX=ON \
+    >"$build/configure.log" || { cat "$build/configure.log"; exit 1; }
 cmake --build "$build" -j2 >"$build/build.log" || { cat "$build/build.log"; exit 1; }
 cd "$build"
 rm -f orvex-companion_*.deb

@@ -82,7 +82,8 @@ trap '$as_root apt-get remove -y -qq orvex-companion >/dev/null 2>&1 || true' EX
 cat >start-installed.sh <<'SCRIPT'
 #!/bin/sh
 set -eu
-/usr/bin/orvex-companion >program.log 2>&1 &
+# On X11 whatever the caller's environment says (ctest may run with the offscreen platform).
+QT_QPA_PLATFORM=xcb /usr/bin/orvex-companion >program.log 2>&1 &
 pid=$!
 calculator=$(timeout 20 xdotool search --sync --name '^Orvex Tarnovesta Points Calculator \(power by Vantrel\)$' | head -n 1)
 # The desktop entry's StartupWMClass, by which docks match the window to the entry's icon.
