@@ -94,8 +94,7 @@ timer=$(timeout 20 xdotool search --sync --name '^Orvex Timer \(power by Vantrel
 echo "calculator window $calculator, timer window $timer"
 kill "$pid"
 SCRIPT
-# On the real X server of the test, whatever platform the calling test run sets for widgets.
-env -u QT_QPA_PLATFORM xvfb-run -a -s "-screen 0 1280x1024x24" sh start-installed.sh || { cat program.log; fail "the installed program did not show both windows"; }
+xvfb-run -a -s "-screen 0 1280x1024x24" sh start-installed.sh || { cat program.log; fail "the installed program did not show both windows"; }
 $as_root apt-get remove -y -qq orvex-companion >/dev/null 2>&1 || fail "apt-get remove"
 trap - EXIT
 [ ! -e /usr/bin/orvex-companion ] || fail "still installed after removal"
