@@ -30,7 +30,7 @@ const char *const Properties[][2] = {
     {PA_PROP_MEDIA_ROLE, "event"},
 };
 
-// The latency the stream asks of the server: a cue is heard this soon after its tick.
+// The latency the stream asks for: about how soon after its tick a cue is heard.
 constexpr pa_usec_t Latency = 40 * PA_USEC_PER_MSEC;
 // A cue whose connection came later than this is not played: it would be heard out of step
 // with the clock, and the next tick is near.
