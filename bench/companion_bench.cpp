@@ -192,12 +192,15 @@ void cue() {
     // Read by each new connection, so set before the first cue.
     qputenv("PULSE_SERVER", server.address());
     Form2 &form = app::timerWindow();
+    // Ticks 10 ms apart rather than the clock's 1 s, yet far enough apart that the work a cue
+    // leaves to the player's thread (a connection attempt) is over before the next tick.
     const auto countTick = [&form] {
         QElapsedTimer clock;
         clock.start();
         QMetaObject::invokeMethod(&form, "Timer1_Timer");
         const double us = clock.nsecsElapsed() / 1e3;
         QCoreApplication::processEvents();
+        QThread::msleep(10);
         return us;
     };
     const auto countTicks = [&] {

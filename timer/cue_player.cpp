@@ -7,8 +7,10 @@
 // the samples all finish in callbacks, so a cue costs the tick a lock and a few calls.
 //
 // A connection, once lost (the server restarted, the machine slept) or never made (no server
-// yet), is not retried by the library. Each cue that finds none makes one new attempt; the
-// cue plays as soon as the attempt succeeds, if that is soon enough to still belong to its tick.
+// yet), is not retried by the library. Each cue that finds none makes one new attempt, on the
+// loop's thread (setting up a connection reads the library's configuration and looks up the
+// user, which can take milliseconds); the cue plays as soon as the attempt succeeds, if that
+// is soon enough to still belong to its tick.
 #include "timer/cue_player.h"
 
 #include "timer/wav_image.h"
@@ -28,7 +30,7 @@ const char *const Properties[][2] = {
     {PA_PROP_MEDIA_ROLE, "event"},
 };
 
-// The latency the stream asks of the server: a cue is heard this soon after its tick.
+// The latency the stream asks for: about how soon after its tick a cue is heard.
 constexpr pa_usec_t Latency = 40 * PA_USEC_PER_MSEC;
 // A cue whose connection came later than this is not played: it would be heard out of step
 // with the clock, and the next tick is near.
@@ -73,6 +75,7 @@ struct CuePlayer::Output {
     Output(const Output &) = delete;
     Output &operator=(const Output &) = delete;
 
+    void connectSoon();
     void connect();
     void dropContext();
     void startStream();
@@ -96,6 +99,8 @@ struct CuePlayer::Output {
     pa_sample_spec format{};
     pa_usec_t due = 0;
     bool waiting = false; // for the connection to come up
+    bool connectQueued = false;
+    bool closing = false;
 
     std::atomic<int> started{0};
 };
@@ -116,10 +121,24 @@ CuePlayer::Output::~Output() {
         return;
     {
         Locked locked(loop);
+        closing = true;
         dropContext();
     }
     pa_threaded_mainloop_stop(loop);
     pa_threaded_mainloop_free(loop);
+}
+
+void CuePlayer::Output::connectSoon() {
+    if (connectQueued)
+        return;
+    connectQueued = true;
+    const auto run = [](pa_mainloop_api *, void *self) {
+        auto *output = static_cast<Output *>(self);
+        output->connectQueued = false;
+        if (!output->closing)
+            output->connect();
+    };
+    pa_mainloop_api_once(pa_threaded_mainloop_get_api(loop), run, this);
 }
 
 void CuePlayer::Output::connect() {
@@ -301,7 +320,7 @@ void CuePlayer::play(const QByteArray &image) {
     if (state == PA_CONTEXT_READY)
         o.startStream();
     else if (!PA_CONTEXT_IS_GOOD(state))
-        o.connect();
+        o.connectSoon();
     // Otherwise an earlier cue's attempt is still under way; it plays this cue when it is up.
 }
 

@@ -151,16 +151,18 @@ class CuesThroughASoundServer(SessionTestCase):
         super().setUpClass()
         folder = os.environ["ORVEX_SOUNDS"]
         cls.cues = {cue: read_wav(os.path.join(folder, f"cue-{cue}.wav")) for cue in NAMES}
-        # What the sound detector finds of each file: its heard length.
-        cls.heard_length = {cue: (lambda s: s[-1][1] - s[0][0])(sounds_in(*wav))
-                            for cue, wav in cls.cues.items()}
+        # How long the sound detector hears each file: from its first sound's onset to its
+        # last sound's end.
+        cls.heard_length = {}
+        for cue, wav in cls.cues.items():
+            heard = sounds_in(*wav)
+            cls.heard_length[cue] = heard[-1][1] - heard[0][0]
 
-    def open_timer(self, **program):
-        s = self.session
-        started = s.start_program(**program)
-        s.switch_to(TIMER_TITLE)
-        digits = started.clock_digits()
-        return started, digits
+    def open_timer(self, **how):
+        """Starts the program (start_program's arguments) and switches to the timer."""
+        program = self.session.start_program(**how)
+        self.session.switch_to(TIMER_TITLE)
+        return program, program.clock_digits()
 
     def press(self, button):
         self.session.click_twips(TIMER_TITLE, button)
