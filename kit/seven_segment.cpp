@@ -27,42 +27,38 @@ constexpr qreal ColonLowerY = 311;
 
 // A segment along the line from `from` to `to` (horizontal or vertical) with pointed,
 // 45-degree bevelled ends.
-QPainterPath segmentPath(QPointF from, QPointF to) {
+QPolygonF segmentPolygon(QPointF from, QPointF to) {
     const bool horizontal = from.y() == to.y();
     const QPointF along = horizontal ? QPointF(1, 0) : QPointF(0, 1);
     const QPointF across = horizontal ? QPointF(0, 1) : QPointF(1, 0);
     const qreal half = SegmentThickness / 2;
     const QPointF start = from + along * CornerGap;
     const QPointF end = to - along * CornerGap;
-    QPainterPath path;
-    path.addPolygon(
-        QPolygonF({start, start + (along - across) * half, end - (along + across) * half, end,
-                   end - (along - across) * half, start + (along + across) * half}));
-    path.closeSubpath();
-    return path;
+    return QPolygonF({start, start + (along - across) * half, end - (along + across) * half, end,
+                      end - (along - across) * half, start + (along + across) * half});
 }
 
 enum Segment { A, B, C, D, E, F, G };
 
-QPainterPath segmentShape(Segment segment) {
+QPolygonF segmentShape(Segment segment) {
     const QPointF topLeft(LeftX, TopY), topRight(RightX, TopY);
     const QPointF midLeft(LeftX, MiddleY), midRight(RightX, MiddleY);
     const QPointF bottomLeft(LeftX, BottomY), bottomRight(RightX, BottomY);
     switch (segment) {
     case A:
-        return segmentPath(topLeft, topRight);
+        return segmentPolygon(topLeft, topRight);
     case B:
-        return segmentPath(topRight, midRight);
+        return segmentPolygon(topRight, midRight);
     case C:
-        return segmentPath(midRight, bottomRight);
+        return segmentPolygon(midRight, bottomRight);
     case D:
-        return segmentPath(bottomLeft, bottomRight);
+        return segmentPolygon(bottomLeft, bottomRight);
     case E:
-        return segmentPath(midLeft, bottomLeft);
+        return segmentPolygon(midLeft, bottomLeft);
     case F:
-        return segmentPath(topLeft, midLeft);
+        return segmentPolygon(topLeft, midLeft);
     case G:
-        return segmentPath(midLeft, midRight);
+        return segmentPolygon(midLeft, midRight);
     }
     return {};
 }
@@ -79,20 +75,36 @@ QColor colourOf(int colourSet) {
     return colours.at(colourSet);
 }
 
+QList<QPolygonF> litSegments(int digit) {
+    QList<QPolygonF> segments;
+    for (const char *letter = DigitSegments.at(digit); *letter; ++letter)
+        segments << segmentShape(static_cast<Segment>(*letter - 'a'));
+    return segments;
+}
+
+QList<QRectF> colonDots() {
+    const qreal x = ColonFrame.width() / 2.0;
+    const qreal r = ColonDotDiameter / 2;
+    return {QRectF(x - r, ColonUpperY - r, 2 * r, 2 * r),
+            QRectF(x - r, ColonLowerY - r, 2 * r, 2 * r)};
+}
+
 void paintDigit(QPainter &painter, int digit, const QColor &colour) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(colour);
-    for (const char *letter = DigitSegments.at(digit); *letter; ++letter)
-        painter.drawPath(segmentShape(static_cast<Segment>(*letter - 'a')));
+    for (const QPolygonF &segment : litSegments(digit)) {
+        QPainterPath path;
+        path.addPolygon(segment);
+        path.closeSubpath();
+        painter.drawPath(path);
+    }
 }
 
 void paintColon(QPainter &painter, const QColor &colour) {
-    const qreal x = ColonFrame.width() / 2.0;
-    const qreal r = ColonDotDiameter / 2;
     painter.setPen(Qt::NoPen);
     painter.setBrush(colour);
-    painter.drawEllipse(QPointF(x, ColonUpperY), r, r);
-    painter.drawEllipse(QPointF(x, ColonLowerY), r, r);
+    for (const QRectF &dot : colonDots())
+        painter.drawEllipse(dot);
 }
 
 } // namespace sevenSegment

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <QColor>
+#include <QList>
+#include <QPolygonF>
+#include <QRectF>
 #include <QSizeF>
 
 class QPainter;
@@ -15,6 +18,11 @@ constexpr QSizeF ColonFrame(58, 467);
 
 // The display colour of a colour set: 0 red, 1 orange, 2 green.
 QColor colourOf(int colourSet);
+
+// The shapes themselves, in the frames above: the lit segments of a digit, and the colon's two
+// dots (the rectangles their circles fill).
+QList<QPolygonF> litSegments(int digit);
+QList<QRectF> colonDots();
 
 // Lit segments only, in flat fills; what is unlit is left as it is.
 void paintDigit(QPainter &painter, int digit, const QColor &colour);
