@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <numeric>
 #include <sys/resource.h>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -334,12 +335,20 @@ void projector() {
     clock.repaint();
     QCoreApplication::processEvents();
     const double after = residentMiB();
+    // On X11 the server fills the shapes: a round trip waits until it has.
+    const auto finished = [] {
+        if (auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>())
+            if (QGuiApplication::platformName() == QLatin1String("xcb"))
+                std::free(xcb_get_input_focus_reply(
+                    x11->connection(), xcb_get_input_focus(x11->connection()), nullptr));
+    };
     constexpr int Paints = 60;
     QList<double> paints;
     QElapsedTimer stopwatch;
     for (int i = 0; i < Paints; ++i) {
         stopwatch.start();
         clock.repaint();
+        finished();
         paints << stopwatch.nsecsElapsed() / 1e6;
     }
     QMetaObject::invokeMethod(&timer, "Command3_Click");
@@ -348,6 +357,7 @@ void projector() {
         stopwatch.start();
         QMetaObject::invokeMethod(&timer, i < 6 ? "Timer1_Timer" : "Timer2_Timer");
         emit timer.clockChanged();
+        finished();
         ticks << stopwatch.nsecsElapsed() / 1e6;
     }
     row("projector: full repaint at 3840 x 2160, median", median(paints), "ms");

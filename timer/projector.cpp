@@ -4,11 +4,13 @@
 #include "kit/seven_segment.h"
 #include "kit/twips.h"
 
+#include <QGuiApplication>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QRegion>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -32,7 +34,38 @@ ProjectorClock::ProjectorClock(QWidget *parent)
     resize(960, 600);
     // Every pixel is painted each time: no background to clear first.
     setAttribute(Qt::WA_OpaquePaintEvent);
+    auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (QGuiApplication::platformName() == QLatin1String("xcb") && x11 && x11->connection()) {
+        const xcb_screen_t *screen =
+            xcb_setup_roots_iterator(xcb_get_setup(x11->connection())).data;
+        // Colours are written as 0xRRGGBB pixels, as true-colour screens of 24 bits take them.
+        if (screen && screen->root_depth >= 24) {
+            m_x11 = x11->connection();
+            setAttribute(Qt::WA_PaintOnScreen);
+        }
+    }
     describe();
+}
+
+ProjectorClock::~ProjectorClock() {
+    if (m_gc)
+        xcb_free_gc(m_x11, m_gc);
+}
+
+QPaintEngine *ProjectorClock::paintEngine() const {
+    return m_x11 ? nullptr : QWidget::paintEngine();
+}
+
+QTransform ProjectorClock::frameToWindow(const QRectF &box, const QSizeF &frame) const {
+    const QRectF design = designArea();
+    const QRectF area = clockArea();
+    const qreal scale = area.width() / design.width();
+    QTransform transform;
+    transform.translate(area.x(), area.y());
+    transform.scale(scale, scale);
+    transform.translate(box.x() - design.x(), box.y() - design.y());
+    transform.scale(box.width() / frame.width(), box.height() / frame.height());
+    return transform;
 }
 
 QRectF ProjectorClock::designArea() {
@@ -87,34 +120,80 @@ void ProjectorClock::describe() {
 }
 
 void ProjectorClock::paintEvent(QPaintEvent *event) {
-    QPainter painter(this);
-    painter.fillRect(event->rect(), Qt::white);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF design = designArea();
-    const QRectF area = clockArea();
-    painter.translate(area.topLeft());
-    painter.scale(area.width() / design.width(), area.height() / design.height());
-    painter.translate(-design.topLeft());
+    if (m_x11)
+        paintOnX11(event->region());
+    else
+        paintWithQPainter(event->region());
+}
 
-    const auto drawIn = [&painter](const QRectF &box, const QSizeF &frame, auto &&draw) {
-        painter.save();
-        painter.translate(box.topLeft());
-        painter.scale(box.width() / frame.width(), box.height() / frame.height());
-        draw();
-        painter.restore();
-    };
+void ProjectorClock::paintWithQPainter(const QRegion &region) {
+    QPainter painter(this);
+    painter.fillRect(region.boundingRect(), Qt::white);
+    painter.setRenderHint(QPainter::Antialiasing);
     for (int b = 0; b < 3; ++b) {
         if (!m_view.digitShown[b])
             continue;
         const int picture = m_view.digits[b];
-        drawIn(DigitBoxes[b], sevenSegment::DigitFrame, [&] {
-            sevenSegment::paintDigit(painter, picture % 10, sevenSegment::colourOf(picture / 10));
-        });
+        painter.setTransform(frameToWindow(DigitBoxes[b], sevenSegment::DigitFrame));
+        sevenSegment::paintDigit(painter, picture % 10, sevenSegment::colourOf(picture / 10));
     }
-    if (m_view.colonShown)
-        drawIn(ColonBox, sevenSegment::ColonFrame, [&] {
-            sevenSegment::paintColon(painter, sevenSegment::colourOf(m_view.colonColour));
-        });
+    if (m_view.colonShown) {
+        painter.setTransform(frameToWindow(ColonBox, sevenSegment::ColonFrame));
+        sevenSegment::paintColon(painter, sevenSegment::colourOf(m_view.colonColour));
+    }
+}
+
+void ProjectorClock::paintOnX11(const QRegion &region) {
+    const auto window = static_cast<xcb_window_t>(winId());
+    if (!m_gc) {
+        m_gc = xcb_generate_id(m_x11);
+        xcb_create_gc(m_x11, m_gc, window, 0, nullptr);
+    }
+    // Window pixels, which differ from Qt's units on a scaled screen.
+    const qreal ratio = devicePixelRatioF();
+    const auto device = [ratio](qreal v) { return static_cast<qint16>(qRound(v * ratio)); };
+    QList<xcb_rectangle_t> clip;
+    for (const QRect &r : region)
+        clip.append({device(r.x()), device(r.y()), static_cast<quint16>(qRound(r.width() * ratio)),
+                     static_cast<quint16>(qRound(r.height() * ratio))});
+    xcb_set_clip_rectangles(m_x11, XCB_CLIP_ORDERING_UNSORTED, m_gc, 0, 0, clip.size(),
+                            clip.constData());
+    const auto fill = [this](const QColor &colour) {
+        const quint32 pixel = colour.rgb() & 0xFFFFFF;
+        xcb_change_gc(m_x11, m_gc, XCB_GC_FOREGROUND, &pixel);
+    };
+    fill(Qt::white);
+    xcb_poly_fill_rectangle(m_x11, window, m_gc, clip.size(), clip.constData());
+
+    for (int b = 0; b < 3; ++b) {
+        if (!m_view.digitShown[b])
+            continue;
+        const int picture = m_view.digits[b];
+        fill(sevenSegment::colourOf(picture / 10));
+        const QTransform toWindow = frameToWindow(DigitBoxes[b], sevenSegment::DigitFrame);
+        for (const QPolygonF &segment : sevenSegment::litSegments(picture % 10)) {
+            QList<xcb_point_t> points;
+            for (const QPointF &p : toWindow.map(segment))
+                points.append({device(p.x()), device(p.y())});
+            xcb_fill_poly(m_x11, window, m_gc, XCB_POLY_SHAPE_CONVEX, XCB_COORD_MODE_ORIGIN,
+                          points.size(), points.constData());
+        }
+    }
+    if (m_view.colonShown) {
+        fill(sevenSegment::colourOf(m_view.colonColour));
+        const QTransform toWindow = frameToWindow(ColonBox, sevenSegment::ColonFrame);
+        for (const QRectF &dot : sevenSegment::colonDots()) {
+            const QRectF r = toWindow.mapRect(dot);
+            const xcb_arc_t arc{device(r.x()),
+                                device(r.y()),
+                                static_cast<quint16>(qRound(r.width() * ratio)),
+                                static_cast<quint16>(qRound(r.height() * ratio)),
+                                0,
+                                360 * 64};
+            xcb_poly_fill_arc(m_x11, window, m_gc, 1, &arc);
+        }
+    }
+    xcb_flush(m_x11);
 }
 
 void ProjectorClock::toggleFullScreen() {
