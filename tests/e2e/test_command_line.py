@@ -7,7 +7,8 @@ import subprocess
 from e2e_fixture import SessionTestCase, program_path, run_tests
 
 HELP = re.compile(r"Usage: orvex-companion \[options\]\n(.+\n)+\nOptions:\n"
-                  r"(  .+\n)*  -h, --help +.+\n(  .+\n)*  --version +.+\n")
+                  r"(  .+\n)*  -h, --help +.+\n(  .+\n)*  --version +.+\n"
+                  r"(  .+\n)*  --projector +.+\n( +.+\n)*")
 VERSION = re.compile(r"orvex-companion \d+\.\d+\.\d+\n")
 NO_DISPLAY = ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE")
 
