@@ -67,12 +67,19 @@ class KeyboardAndScreenReader(SessionTestCase):
             time.sleep(0.02)
 
     def keys(self, *keys):
-        """Presses the keys one after another; the names of the controls that the focus entered,
-        in order."""
-        self.focused.clear()
         for key in keys:
             self.session.key(key)
         self.pump()
+
+    def tab(self, times=1, back=False):
+        """Moves the focus on with Tab (back with Shift+Tab); the names of the controls that the
+        focus entered, in order. Each move enters one control."""
+        self.focused.clear()
+        for _ in range(times):
+            self.session.key("shift+Tab" if back else "Tab")
+        wait_for(lambda: self.pump(0.05) or len(self.focused) >= times, 5,
+                 what=f"the focus to move {times} times")
+        self.pump(0.2)
         return [name for _, name in self.focused]
 
     def has_focus(self, acc):
@@ -108,12 +115,12 @@ class KeyboardAndScreenReader(SessionTestCase):
                 self.assertEqual([program.name_of(f) for f in fields], [caption])
 
         # Entering an option group, only the option that keeps the focus is announced.
-        self.assertEqual(self.keys("Tab"), ["None"])
+        self.assertEqual(self.tab(), ["None"])
         self.assertEqual(self.focused[-1][0], "radio button")
-        self.assertEqual(self.keys("shift+Tab"), ["Dog in Base"])
+        self.assertEqual(self.tab(back=True), ["Dog in Base"])
 
         # Return presses the focused button: Calculate, eleven stops on.
-        self.assertEqual(self.keys(*["Tab"] * 11)[-1], "Calculate")
+        self.assertEqual(self.tab(11)[-1], "Calculate")
         total = at(TOTAL, "status bar")
         self.assertEqual(program.name_of(total), "")
         self.keys("Return")
@@ -121,9 +128,9 @@ class KeyboardAndScreenReader(SessionTestCase):
 
         # After Command6, the last of the designed order: the dial, the balls, the link, and
         # back the same way.
-        self.assertEqual(self.keys(*["Tab"] * 6)[-2:], ["Change Blue and Red", "Beam position 12"])
-        self.assertEqual(self.keys(*["Tab"] * 8), AFTER_COMMAND6[1:])
-        self.assertEqual(self.keys(*["shift+Tab"] * 8), AFTER_COMMAND6[-2::-1])
+        self.assertEqual(self.tab(6)[-2:], ["Change Blue and Red", "Beam position 12"])
+        self.assertEqual(self.tab(8), AFTER_COMMAND6[1:])
+        self.assertEqual(self.tab(8, back=True), AFTER_COMMAND6[-2::-1])
 
         # The dial is a slider at the beam's position; its keys move the beam.
         dial = at(DIAL, "slider")
@@ -147,7 +154,7 @@ class KeyboardAndScreenReader(SessionTestCase):
                [(ox + x - 2, oy + y + j) for j in range(0, h, 7)]
         inside = [(ox + x + i, oy + y + j) for i in range(0, w, 5) for j in range(0, h, 5)]
         focused = s.screenshot()
-        self.assertEqual(self.keys("Tab"), ["Centre ball: yellow"])
+        self.assertEqual(self.tab(), ["Centre ball: yellow"])
         unfocused = s.screenshot()
         self.assertEqual([focused.pixel(*p) for p in inside], [unfocused.pixel(*p) for p in inside])
         changed = sum(focused.pixel(*p) != unfocused.pixel(*p) for p in ring)
@@ -171,7 +178,7 @@ class KeyboardAndScreenReader(SessionTestCase):
         self.assertEqual(program.name_of(slot), "L rack, slot 1: blue")
 
         # The link: Return copies, and the message closes on Return.
-        self.assertEqual(self.keys(*["Tab"] * 7),
+        self.assertEqual(self.tab(7),
                          ["L rack, slot 1: blue", "L rack, slot 2: empty", "L rack, slot 3: empty",
                           "R rack, slot 1: red", "R rack, slot 2: red", "R rack, slot 3: empty",
                           AFTER_COMMAND6[-1]])
@@ -189,7 +196,7 @@ class KeyboardAndScreenReader(SessionTestCase):
     def test_timer_without_a_mouse(self):
         program = self.program
         # Return on "Timer", nine stops after the first.
-        self.assertEqual(self.keys(*["Tab"] * 9)[-1], "Timer")
+        self.assertEqual(self.tab(9)[-1], "Timer")
         self.keys("Return")
         wait_for(lambda: program.window_visible(TIMER_TITLE) and
                  not program.window_visible(CALCULATOR_TITLE), 5, what="the timer window")
@@ -209,7 +216,7 @@ class KeyboardAndScreenReader(SessionTestCase):
             self.assertEqual(program.a11y_find(window, at_box), [], box)
 
         # Tab goes from "Points Calculator" to START!, and Return starts the count.
-        self.assertEqual(self.keys("Tab"), ["START!"])
+        self.assertEqual(self.tab(), ["START!"])
         self.keys("Return")
         started = time.monotonic()
         self.wait_name(clock, "Pre-start count 5")
@@ -219,7 +226,7 @@ class KeyboardAndScreenReader(SessionTestCase):
         wait_for(lambda: program.name_of(clock) == "2:29, green", 2, 0.02)
 
         # Back to the calculator with Return on "Points Calculator".
-        self.assertEqual(self.keys("shift+Tab"), ["Points Calculator"])
+        self.assertEqual(self.tab(back=True), ["Points Calculator"])
         self.keys("Return")
         wait_for(lambda: program.window_visible(CALCULATOR_TITLE) and
                  not program.window_visible(TIMER_TITLE), 5, what="the calculator window")
