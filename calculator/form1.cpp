@@ -533,7 +533,8 @@ void Form1::moveBeam(int position) {
 void Form1::showFrame(int frame) {
     Image2->setPicture(Image4[frame]->picture());
     Image2->setAccessibleName(QStringLiteral("Beam position %1").arg(frame));
-    dialStop->setValue(frame);
+    if (dialStop)
+        dialStop->setValue(frame);
 }
 
 // ---- the ball rack

@@ -170,8 +170,8 @@ void KeyboardAccessTest::ballKeys_data() {
                                                     << "ybberrr" << 2 << 3;
     QTest::newRow("empty slot fills the lowest") << "1s 1s 3r"
                                                  << "ybberrr" << 2 << 3;
-    QTest::newRow("L emptied and refilled") << "1s 2s 3s 2r"
-                                            << "ybeerrr" << 1 << 3;
+    QTest::newRow("L emptied, then filled from slot 1") << "1s 1s 1s 3r"
+                                                        << "ybeerrr" << 1 << 3;
     QTest::newRow("R slots") << "6s 4r"
                              << "ybbbree" << 3 << 1;
     QTest::newRow("limit undoes a fill") << "0s 0s 3s"
