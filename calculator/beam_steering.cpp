@@ -1,8 +1,10 @@
-// The beam dial's steering rule.
+// The beam dial's steering rules, by the mouse and by keys.
 #include "calculator/beam_steering.h"
 
 #include "core/int16.h"
 
+#include <Qt>
+#include <algorithm>
 #include <cmath>
 
 namespace beam {
@@ -20,6 +22,34 @@ std::optional<int> positionFor(int buttonState, float x, float y) {
     const double q = std::floor(d / 1.875);
     const double v = d < 0 ? (-q - 1) / 2 : 48 - q / 2;
     return int16::fromDouble(v);
+}
+
+std::optional<int> positionAfterKey(int position, int key) {
+    constexpr int Last = Positions - 1;
+    int next = 0;
+    switch (key) {
+    case Qt::Key_Left:
+        next = position + 1;
+        break;
+    case Qt::Key_Right:
+        next = position - 1;
+        break;
+    case Qt::Key_PageUp:
+        next = position + PositionsPerNumber;
+        break;
+    case Qt::Key_PageDown:
+        next = position - PositionsPerNumber;
+        break;
+    case Qt::Key_Home:
+        next = 0;
+        break;
+    case Qt::Key_End:
+        next = Last;
+        break;
+    default:
+        return std::nullopt;
+    }
+    return std::clamp(next, 0, Last);
 }
 
 } // namespace beam

@@ -12,6 +12,8 @@
 #include "kit/controls.h"
 #include "kit/fonts.h"
 #include "kit/handlers.h"
+#include "kit/keyboard_stop.h"
+#include "kit/screen_reader.h"
 #include "kit/twips.h"
 
 #include <QCheckBox>
@@ -25,6 +27,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <cmath>
+#include <utility>
 
 const QString Form1::PageAddress = QStringLiteral("https://www.example.com/vantrel");
 
@@ -172,6 +175,8 @@ Form1::Form1(QWidget *parent)
     createPictureStores();
     createInputs();
     setKeyboardOrder();
+    createKeyboardStops();
+    describeForScreenReaders();
     createTimers();
     connectHandlers();
     Form_Load();
@@ -335,6 +340,47 @@ void Form1::setKeyboardOrder() {
     Check1->setFocus();
 }
 
+// Beyond the designed keyboard order, after its last stop: the dial, the balls in the order of
+// the rack, and the maker link.
+void Form1::createKeyboardStops() {
+    dialStop = new KeyboardStop(Image2, KeyboardStop::Kind::Slider);
+    dialStop->setRange(0, beam::Positions - 1);
+    connect(dialStop, &KeyboardStop::keyPressed, this,
+            [this](int key) { handlers::run(this, [&] { Image2_KeyDown(key); }); });
+    // A screen reader sets the position itself, as a drag to it would.
+    connect(dialStop, &KeyboardStop::valueRequested, this,
+            [this](int position) { handlers::run(this, [&] { moveBeam(position); }); });
+    QWidget *previous = Command6;
+    setTabOrder(previous, Image2);
+    previous = Image2;
+    for (int i = 0; i < rack::Balls; ++i) {
+        auto *ball = new KeyboardStop(Image5[i], KeyboardStop::Kind::Button);
+        connect(ball, &KeyboardStop::activated, this,
+                [this, i] { handlers::run(this, [this, i] { Image5_Click(i); }); });
+        setTabOrder(previous, Image5[i]);
+        previous = Image5[i];
+    }
+    handlers::connect(new KeyboardStop(Label5, KeyboardStop::Kind::Link), &KeyboardStop::activated,
+                      this, &Form1::Label5_Click);
+    setTabOrder(previous, Label5);
+}
+
+// Each count box is named by the caption beside it, and the total display reads as a status.
+// The dial's and the balls' names follow what they show (showFrame, showRack).
+void Form1::describeForScreenReaders() {
+    const std::pair<Label *, QComboBox *> counts[] = {
+        {Label3[0], Combo1}, {Label3[2], Combo2}, {Label3[4], Combo3},
+        {Label3[6], Combo4}, {Label3[8], Combo5},
+    };
+    for (const auto &[caption, box] : counts) {
+        // The platform's screen readers name a drop-down box by the label that is its buddy, and
+        // its text field, which has the focus, by its own name.
+        caption->setBuddy(box);
+        box->lineEdit()->setAccessibleName(caption->text().trimmed());
+    }
+    screenReader::readAs(Label4, screenReader::Reading::Status);
+}
+
 void Form1::createTimers() {
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -468,16 +514,27 @@ void Form1::Image2_MouseMove(int button, float x, float y) {
     steerBeam(button, x, y);
 }
 
+void Form1::Image2_KeyDown(int key) {
+    if (const std::optional<int> position = beam::positionAfterKey(beamIndex, key))
+        moveBeam(*position);
+}
+
 void Form1::steerBeam(int button, float x, float y) {
-    if (const std::optional<int> position = beam::positionFor(button, x, y)) {
-        beamIndex = static_cast<int16::Value>(*position);
-        showFrame(beamIndex);
-    }
+    if (const std::optional<int> position = beam::positionFor(button, x, y))
+        moveBeam(*position);
+}
+
+// Mouse, keys and screen readers all move the beam here.
+void Form1::moveBeam(int position) {
+    beamIndex = static_cast<int16::Value>(position);
+    showFrame(beamIndex);
 }
 
 void Form1::showFrame(int frame) {
     Image2->setPicture(Image4[frame]->picture());
     Image2->setAccessibleName(QStringLiteral("Beam position %1").arg(frame));
+    if (dialStop)
+        dialStop->setValue(frame);
 }
 
 // ---- the ball rack

@@ -9,6 +9,7 @@
 
 class Button;
 class CheckBox;
+class KeyboardStop;
 class Label;
 class OptionButton;
 class PictureBox;
@@ -42,6 +43,7 @@ private slots:
     void Command6_Click();
     void Image2_MouseDown(int button, float x, float y);
     void Image2_MouseMove(int button, float x, float y);
+    void Image2_KeyDown(int key);
     void Image5_Click(int index);
     void Timer1_Timer();
     void Timer2_Timer();
@@ -56,12 +58,15 @@ private:
     void createPictureStores();
     void createInputs();
     void setKeyboardOrder();
+    void createKeyboardStops();
+    void describeForScreenReaders();
     void createTimers();
     void connectHandlers();
 
     void ResetScoreSheet();
     ScoreSheet readSheet() const;
     void steerBeam(int button, float x, float y);
+    void moveBeam(int position);
     void showFrame(int frame);
     void showRack(const rack::BallRack &next);
     void showSideColours();
@@ -117,6 +122,8 @@ private:
     Button *Command6 = nullptr;
     QTimer *Timer1 = nullptr;
     QTimer *Timer2 = nullptr;
+    // The dial as the keyboard and screen readers reach it.
+    KeyboardStop *dialStop = nullptr;
 
     friend struct Form1Inspector;
 };

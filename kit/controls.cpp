@@ -4,15 +4,17 @@
 #include "core/colours.h"
 #include "kit/backgrounds.h"
 #include "kit/fonts.h"
+#include "kit/screen_reader.h"
 #include "kit/twips.h"
 
-#include <QFocusEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStylePainter>
+#include <algorithm>
 
 namespace {
 
@@ -166,6 +168,17 @@ void Button::paintEvent(QPaintEvent *) {
     }
 }
 
+void Button::keyPressEvent(QKeyEvent *event) {
+    // Buttons here are never auto-default, so Qt's push button would leave Return alone.
+    const bool plain = !(event->modifiers() & ~Qt::KeyboardModifiers(Qt::KeypadModifier));
+    if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        if (!event->isAutoRepeat())
+            click();
+        return;
+    }
+    QPushButton::keyPressEvent(event);
+}
+
 // ---- CheckBox
 
 CheckBox::CheckBox(const QString &caption, QWidget *parent)
@@ -195,6 +208,7 @@ bool CheckBox::hitButton(const QPoint &pos) const {
 OptionButton::OptionButton(const QString &caption, QWidget *parent)
     : QRadioButton(caption, parent) {
     setAutoFillBackground(true);
+    connect(this, &QAbstractButton::toggled, this, &OptionButton::keepGroupsTabStop);
 }
 
 QRect OptionButton::captionArea() const {
@@ -214,19 +228,16 @@ bool OptionButton::hitButton(const QPoint &pos) const {
     return rect().contains(pos);
 }
 
-void OptionButton::focusInEvent(QFocusEvent *event) {
-    const bool byTab =
-        event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
-    if (byTab && !isChecked()) {
-        for (auto *sibling :
-             parentWidget()->findChildren<OptionButton *>(Qt::FindDirectChildrenOnly)) {
-            if (sibling->isChecked()) {
-                sibling->setFocus(event->reason());
-                return;
-            }
-        }
-    }
-    QRadioButton::focusInEvent(event);
+// Tab stops at the selected option of the group alone, or at every option while none is
+// selected. Tab then lands where the focus stays, so screen readers announce that option and
+// not one that the focus only passes through.
+void OptionButton::keepGroupsTabStop() {
+    const auto group = parentWidget()->findChildren<OptionButton *>(Qt::FindDirectChildrenOnly);
+    const bool anySelected = std::any_of(group.begin(), group.end(),
+                                         [](const OptionButton *o) { return o->isChecked(); });
+    for (OptionButton *option : group)
+        option->setFocusPolicy(option->isChecked() || !anySelected ? Qt::StrongFocus
+                                                                   : Qt::ClickFocus);
 }
 
 // ---- building from the layout
@@ -252,6 +263,7 @@ QString arrayName(const char *array, int index) {
 
 void setUpWindow(QWidget *window, const QString &name, const QString &title) {
     constexpr twips::Rect ClientArea{0, 0, 11895, 8190};
+    screenReader::install();
     window->setObjectName(name);
     window->setWindowTitle(title);
     window->setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |

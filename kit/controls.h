@@ -76,7 +76,8 @@ constexpr int Flags = Qt::TextWordWrap;
 QRect boundingRect(const QWidget *control, const QRect &area, int alignment);
 } // namespace caption
 
-// A push button whose caption wraps into several centred lines when it is too wide.
+// A push button whose caption wraps into several centred lines when it is too wide. Return
+// presses it, as Space does.
 class Button : public QPushButton {
     Q_OBJECT
 public:
@@ -85,6 +86,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 };
 
 // A check box whose caption wraps, vertically centred beside the box, as in the layout.
@@ -99,7 +101,9 @@ protected:
     bool hitButton(const QPoint &pos) const override;
 };
 
-// An option button whose caption wraps, vertically centred beside the button.
+// An option button whose caption wraps, vertically centred beside the button. The keyboard
+// reaches a group of options as one stop, at its selected option: Tab passes over the others,
+// which the arrow keys and the mouse still reach.
 class OptionButton : public QRadioButton {
     Q_OBJECT
 public:
@@ -109,8 +113,9 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     bool hitButton(const QPoint &pos) const override;
-    // The keyboard reaches a group of options as one stop, at its selected option.
-    void focusInEvent(QFocusEvent *event) override;
+
+private:
+    void keepGroupsTabStop();
 };
 
 // Building a window from its layout table: each control gets its name (array elements as

@@ -343,11 +343,14 @@ void CalculatorWindowTest::startState() {
     QCOMPARE(control<QTimer>("Timer2")->interval(), 500);
     QCOMPARE(form->focusWidget(), control("Check1"));
 
-    // The keyboard order, one control after another from the first.
-    const QStringList expected = {"Check1", "Option4",  "Option5",  "Option6",  "Check2",  "Combo1",
-                                  "Combo2", "Option7",  "Option8",  "Option9",  "Check3",  "Check4",
-                                  "Check5", "Command1", "Command2", "Command3", "Combo3",  "Combo4",
-                                  "Combo5", "Option1",  "Option2",  "Option3",  "Command6"};
+    // The keyboard order, one control after another from the first: the designed order, then
+    // the dial, the balls and the link.
+    const QStringList expected = {
+        "Check1",    "Option4",   "Option5",   "Option6",   "Check2",    "Combo1",    "Combo2",
+        "Option7",   "Option8",   "Option9",   "Check3",    "Check4",    "Check5",    "Command1",
+        "Command2",  "Command3",  "Combo3",    "Combo4",    "Combo5",    "Option1",   "Option2",
+        "Option3",   "Command6",  "Image2",    "Image5(0)", "Image5(1)", "Image5(2)", "Image5(3)",
+        "Image5(4)", "Image5(5)", "Image5(6)", "Label5",    "Check1"};
     QWidget *w = control("Check1");
     for (const QString &name : expected) {
         QCOMPARE(w->objectName(), name);
@@ -360,11 +363,14 @@ void CalculatorWindowTest::startState() {
 
 void CalculatorWindowTest::keyboardReachesEveryInput() {
     // Tab visits every input once, an option group at its selected option, and comes round.
+    // The keys of the dial, the balls and the link: tst_keyboard_access.
     QApplication::setActiveWindow(form);
     control("Check1")->setFocus(Qt::TabFocusReason);
-    const QStringList expected = {"Check1", "Option6", "Check2", "Combo1",   "Combo2",   "Option9",
-                                  "Check3", "Check4",  "Check5", "Command1", "Command2", "Command3",
-                                  "Combo3", "Combo4",  "Combo5", "Option3",  "Command6", "Check1"};
+    const QStringList expected = {
+        "Check1",    "Option6",   "Check2",    "Combo1",    "Combo2",    "Option9",   "Check3",
+        "Check4",    "Check5",    "Command1",  "Command2",  "Command3",  "Combo3",    "Combo4",
+        "Combo5",    "Option3",   "Command6",  "Image2",    "Image5(0)", "Image5(1)", "Image5(2)",
+        "Image5(3)", "Image5(4)", "Image5(5)", "Image5(6)", "Label5",    "Check1"};
     QStringList order;
     for (int i = 0; i < expected.size(); ++i) {
         order << QApplication::focusWidget()->objectName();
@@ -375,9 +381,9 @@ void CalculatorWindowTest::keyboardReachesEveryInput() {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
     QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("Check1"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
-    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("Command6"));
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("Label5"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
-    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("Option3"));
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("Image5(6)"));
 
     // Inside a group the arrow keys choose; the space bar ticks a box and presses a button.
     control("Option6")->setFocus(Qt::TabFocusReason);

@@ -1,12 +1,11 @@
 // The timer window as a user meets it: layout, the whole run tick by tick, restarts, reset,
-// and the cues, with no sound server needed.
+// the cues, with no sound server needed, and the clock as screen readers read it.
 #include "app/windows.h"
 #include "calculator/form1.h"
 #include "kit/controls.h"
 #include "timer/form2.h"
 #include "window_helpers.h"
 
-#include <QAccessible>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -27,7 +26,6 @@ private slots:
     void reset_data();
     void reset();
     void runGoesOnWhileHidden();
-    void screenReaderNamesFollowTheClock();
     void realTimersStartTheMatch();
 
 private:
@@ -113,6 +111,7 @@ void TimerWindowTest::layout() {
 
 void TimerWindowTest::firstShown() {
     QCOMPARE(state().display(), QStringLiteral("red 2:30 :"));
+    QCOMPARE(state().reading(), QStringLiteral("2:30, red"));
     QCOMPARE(state().secondsLeft(), 150);
     QVERIFY(!timer("Timer1")->isActive());
     QVERIFY(!timer("Timer2")->isActive());
@@ -141,16 +140,21 @@ void TimerWindowTest::completeRun() {
         int tick;
         const char *display;
         int cue;
+        const char *reading; // what screen readers read for the clock
     };
     const Step checkpoints[] = {
-        {0, "red 5", 0},          {1, "red 5", 105},           {2, "red 4", 104},
-        {3, "red 3", 103},        {4, "red 2", 102},           {5, "red 1", 101},
-        {6, "green 2:30 :", 108}, {7, "green 2:29", 0},        {8, "green 2:28 :", 0},
-        {66, "green 1:30 :", 0},  {96, "green 1:00 :", 0},     {97, "green 0:59", 0},
-        {125, "green 0:31", 0},   {126, "orange 0:30 :", 106}, {145, "orange 0:11", 0},
-        {146, "red 0:10 :", 0},   {150, "red 0:06 :", 0},      {151, "red 0:05", 105},
-        {152, "red 0:04 :", 104}, {153, "red 0:03", 103},      {154, "red 0:02 :", 102},
-        {155, "red 0:01", 101},   {156, "red 0:00 :", 107},
+        {0, "red 5", 0, "Pre-start count 5"},    {1, "red 5", 105, "Pre-start count 5"},
+        {2, "red 4", 104, "Pre-start count 4"},  {3, "red 3", 103, "Pre-start count 3"},
+        {4, "red 2", 102, "Pre-start count 2"},  {5, "red 1", 101, "Pre-start count 1"},
+        {6, "green 2:30 :", 108, "2:30, green"}, {7, "green 2:29", 0, "2:29, green"},
+        {8, "green 2:28 :", 0, "2:28, green"},   {66, "green 1:30 :", 0, "1:30, green"},
+        {96, "green 1:00 :", 0, "1:00, green"},  {97, "green 0:59", 0, "0:59, green"},
+        {125, "green 0:31", 0, "0:31, green"},   {126, "orange 0:30 :", 106, "0:30, orange"},
+        {145, "orange 0:11", 0, "0:11, orange"}, {146, "red 0:10 :", 0, "0:10, red"},
+        {150, "red 0:06 :", 0, "0:06, red"},     {151, "red 0:05", 105, "0:05, red"},
+        {152, "red 0:04 :", 104, "0:04, red"},   {153, "red 0:03", 103, "0:03, red"},
+        {154, "red 0:02 :", 102, "0:02, red"},   {155, "red 0:01", 101, "0:01, red"},
+        {156, "red 0:00 :", 107, "0:00, red"},
     };
     press("Command3");
     qsizetype cueCount = 0;
@@ -165,6 +169,7 @@ void TimerWindowTest::completeRun() {
             const Step &step = checkpoints[next++];
             QVERIFY2(state().display() == QLatin1String(step.display),
                      qPrintable(QStringLiteral("tick %1: %2").arg(t).arg(state().display())));
+            QCOMPARE(state().reading(), QLatin1String(step.reading));
             QCOMPARE(newCue ? lastCue() : 0, step.cue);
             if (step.cue)
                 QCOMPARE(state().soundBuffer(), cueResource(step.cue));
@@ -221,9 +226,12 @@ void TimerWindowTest::startDuringTheMatch() {
     QCOMPARE(lastCue(), 105);
     QCOMPARE(state().tensBox(), 0);
     QCOMPARE(state().visibleBoxes(), QStringLiteral("24"));
+    // Screen readers hear the two alternate as the box does: the old clock, then the count.
+    QCOMPARE(state().reading(), QStringLiteral("0:05, red"));
     tick("Timer1_Timer");
     QCOMPARE(state().display(), QStringLiteral("red 5"));
     QCOMPARE(state().visibleBoxes(), QStringLiteral("2"));
+    QCOMPARE(state().reading(), QStringLiteral("Pre-start count 5"));
     QCOMPARE(lastCue(), 105);
     for (int i = 0; i < 4; ++i) {
         tick("Timer2_Timer");
@@ -270,6 +278,7 @@ void TimerWindowTest::reset() {
     const QByteArray lastSound = state().soundBuffer();
     press("Command2");
     QCOMPARE(state().display(), QStringLiteral("red 2:30 :"));
+    QCOMPARE(state().reading(), QStringLiteral("2:30, red"));
     QVERIFY(!timer("Timer1")->isActive());
     QVERIFY(!timer("Timer2")->isActive());
     QCOMPARE(state().secondsLeft(), 150);
@@ -294,23 +303,6 @@ void TimerWindowTest::runGoesOnWhileHidden() {
     QVERIFY(form->isVisible());
     QCOMPARE(state().display(), QStringLiteral("green 2:29"));
     QVERIFY(timer("Timer2")->isActive());
-}
-
-void TimerWindowTest::screenReaderNamesFollowTheClock() {
-    const auto spoken = [this](const char *box) {
-        QWidget *w = form->findChild<QWidget *>(QLatin1String(box));
-        return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name);
-    };
-    QCOMPARE(spoken("Image1"), QStringLiteral("Clock minutes: 2, red"));
-    QCOMPARE(spoken("Image2"), QStringLiteral("Clock tens of seconds: 3, red"));
-    QCOMPARE(spoken("Image3"), QStringLiteral("Clock seconds: 0, red"));
-    press("Command3");
-    QCOMPARE(spoken("Image2"), QStringLiteral("Pre-start count: 5, red"));
-    for (int t = 1; t <= 7; ++t)
-        tickOnce();
-    QCOMPARE(spoken("Image1"), QStringLiteral("Clock minutes: 2, green"));
-    QCOMPARE(spoken("Image2"), QStringLiteral("Clock tens of seconds: 2, green"));
-    QCOMPARE(spoken("Image3"), QStringLiteral("Clock seconds: 9, green"));
 }
 
 void TimerWindowTest::realTimersStartTheMatch() {

@@ -6,10 +6,13 @@
 #include "kit/controls.h"
 #include "timer/form2.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -109,6 +112,10 @@ struct Form2Inspector {
         return boxes;
     }
     int tensBox() const { return storeIndex(f.Image2); }
+    // What screen readers read for the whole clock.
+    QString reading() const {
+        return QAccessible::queryAccessibleInterface(f.clockReading)->text(QAccessible::Name);
+    }
     // What a person sees: "red 5" for a lone digit, "green 2:29" for the clock, with " :"
     // added while the colon shows. Digits in different colours read as "mixed".
     QString display() const {
@@ -135,6 +142,10 @@ struct Form2Inspector {
 // Answers the next modal message box with OK and remembers what it showed.
 class MessageCatcher : public QObject {
 public:
+    // Set, the box is answered with this key, sent to its focused button, instead of a click on
+    // OK. A box that the key leaves open is then closed with OK and counted in keyIgnored.
+    int answerKey = 0;
+    int keyIgnored = 0;
     QString title;
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
@@ -150,6 +161,12 @@ public:
             auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
             if (!box)
                 return;
+            if (box == m_keyed) {
+                ++keyIgnored;
+                m_keyed = nullptr;
+                box->button(QMessageBox::Ok)->click();
+                return;
+            }
             title = box->windowTitle();
             text = box->text();
             icon = box->icon();
@@ -158,6 +175,11 @@ public:
             buttonCount = box->buttons().size();
             okOnly = buttonCount == 1 && box->button(QMessageBox::Ok) != nullptr;
             ++seen;
+            if (answerKey) {
+                m_keyed = box;
+                QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key(answerKey));
+                return;
+            }
             box->button(QMessageBox::Ok)->click();
         });
         m_poll.start();
@@ -165,4 +187,5 @@ public:
 
 private:
     QTimer m_poll;
+    QPointer<QMessageBox> m_keyed;
 };

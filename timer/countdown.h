@@ -2,6 +2,7 @@
 // cue sounds with each step of the pre-start count and each second of the match.
 #pragma once
 
+#include <QString>
 #include <array>
 #include <optional>
 
@@ -24,6 +25,8 @@ struct ClockFace {
     // Index into the digit pictures (10 per colour set).
     int pictureOf(int digit) const { return 10 * colour + digit; }
     bool operator==(const ClockFace &) const = default;
+    // The face as one text, as screen readers read it: "2:29, green".
+    QString reading() const;
 };
 
 // What the clock shows at a moment, box by box: the digit pictures of the minutes, tens and
@@ -44,6 +47,9 @@ ClockFace faceFor(int secondsLeft, ColourSet colour);
 inline ClockFace faceFor(int secondsLeft) {
     return faceFor(secondsLeft, colourFor(secondsLeft));
 }
+
+// The lone digit n of the pre-start count as screen readers read it: "Pre-start count 5".
+QString countReading(int n);
 
 // The cue of pre-start digit n (1..5): the recording of that digit.
 int preStartCue(int n);

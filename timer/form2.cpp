@@ -5,10 +5,12 @@
 #include "kit/controls.h"
 #include "kit/fonts.h"
 #include "kit/handlers.h"
+#include "kit/screen_reader.h"
 #include "kit/twips.h"
 #include "timer/countdown.h"
 
 #include <QCloseEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 
@@ -33,8 +35,17 @@ QString digitDescription(int storeIndex) {
 Form2::Form2(QWidget *parent)
     : QWidget(parent) {
     setUpWindow(this, QStringLiteral("Form2"), QStringLiteral("Orvex Timer (power by Vantrel)"));
+    createClockReading();
     createControls();
     Form_Load();
+}
+
+// Screen readers read the clock as one text ("2:29, green", "Pre-start count 5") from a label
+// that shows nothing, beneath the digit boxes and as large as the clock; they pass over the
+// boxes themselves.
+void Form2::createClockReading() {
+    clockReading = place(new QLabel(this), "clockReading", {240, 120, 11415, 7005});
+    clockReading->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
 void Form2::createControls() {
@@ -100,6 +111,9 @@ void Form2::createControls() {
         t->setInterval(1000);
         t->setTimerType(Qt::PreciseTimer);
     }
+
+    for (PictureBox *box : {Image1, Image2, Image3, Image4})
+        screenReader::readAs(box, screenReader::Reading::LeftOut);
 
     handlers::connect(Command1, &QPushButton::clicked, this, &Form2::Command1_Click);
     handlers::connect(Command2, &QPushButton::clicked, this, &Form2::Command2_Click);
@@ -173,12 +187,19 @@ void Form2::showColon(int colourSet) {
     Image4->setPicture(Image6[colourSet]->picture());
 }
 
+// The clock reads as what the last of ShowTime, ShowPreStartDigit and ResetClock showed. While a
+// new count runs over an old match, the two alternate in the tens box, and in the reading.
+void Form2::readClock(const QString &text) {
+    clockReading->setAccessibleName(text);
+}
+
 void Form2::ShowTime(int s, int c) {
     const countdown::ClockFace face = countdown::faceFor(s, countdown::ColourSet(c));
     showDigit(Image1, face.pictureOf(face.minutes));
     showDigit(Image2, face.pictureOf(face.tens));
     showDigit(Image3, face.pictureOf(face.units));
     showColon(c);
+    readClock(face.reading());
 }
 
 void Form2::ShowPreStartDigit(int n) {
@@ -186,6 +207,7 @@ void Form2::ShowPreStartDigit(int n) {
     Image3->hide();
     Image4->hide();
     showDigit(Image2, n, "Pre-start count");
+    readClock(countdown::countReading(n));
 }
 
 void Form2::ResetClock() {
@@ -199,6 +221,7 @@ void Form2::ResetClock() {
     showColon(Red);
     showDigit(Image2, 3);
     showDigit(Image3, 0);
+    readClock(countdown::faceFor(countdown::MatchSeconds, Red).reading());
     secondsLeft = 150;
 }
 

@@ -11,6 +11,7 @@
 
 class Button;
 class PictureBox;
+class QLabel;
 class QTimer;
 
 class Form2 : public QWidget {
@@ -46,6 +47,7 @@ private slots:
     void Timer2_Timer();
 
 private:
+    void createClockReading();
     void createControls();
     void ShowTime(int s, int c);
     void ShowPreStartDigit(int n);
@@ -54,6 +56,7 @@ private:
     void showDigit(PictureBox *box, int storeIndex, const char *role);
     void showDigit(PictureBox *box, int storeIndex);
     void showColon(int colourSet);
+    void readClock(const QString &text);
 
     // Window state.
     int16::Value preStartCount = 0;
@@ -73,6 +76,8 @@ private:
     Button *Command3 = nullptr;
     QTimer *Timer1 = nullptr;
     QTimer *Timer2 = nullptr;
+    // What screen readers read for the whole clock, in place of its digit boxes.
+    QLabel *clockReading = nullptr;
 
     // The window tests read this state; the end-to-end probe starts a match near its end.
     friend struct Form2Inspector;

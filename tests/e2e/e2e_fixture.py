@@ -56,8 +56,8 @@ SEGMENTS = {"a": (116, 37), "b": (195, 135), "c": (195, 332), "d": (116, 430),
 DIGITS = {"abcdef": 0, "bc": 1, "abdeg": 2, "abcdg": 3, "bcfg": 4, "acdfg": 5, "acdefg": 6,
           "cdefg": 6, "abc": 7, "abcf": 7, "abcdefg": 8, "abcdfg": 9, "abcfg": 9}
 CLOCK_COLOURS = {"red": (255, 0, 0), "orange": (255, 102, 0), "green": (0, 100, 0)}
-CLOCK_ROLES = {"Clock minutes": "minutes", "Clock tens of seconds": "tens",
-               "Clock seconds": "units", "Pre-start count": "count"}
+# What screen readers read for the whole clock: a label as large as the four boxes together.
+TIMER_CLOCK = (240, 120, 11415, 7005)
 
 
 def clock_colour(rgb):
@@ -101,12 +101,19 @@ def read_clock(shot, origin, place=None):
     return digits, colon
 
 
-def parse_clock_name(name):
-    """'Clock tens of seconds: 3, green' -> ('tens', 3, 'green')."""
-    match = re.fullmatch(r"(.+): (\d), (red|orange|green)", name)
-    if not match or match.group(1) not in CLOCK_ROLES:
-        raise AssertionError(f"unexpected digit description {name!r}")
-    return CLOCK_ROLES[match.group(1)], int(match.group(2)), match.group(3)
+def parse_clock_reading(text):
+    """The clock's one text as {box: (role, digit, colour)}: '2:29, green' gives
+    {'minutes': ('minutes', 2, 'green'), 'tens': ('tens', 2, 'green'), 'units': ('units', 9,
+    'green')}; 'Pre-start count 5', the lone red digit of the count, {'tens': ('count', 5, 'red')}."""
+    match = re.fullmatch(r"(\d):(\d)(\d), (red|orange|green)", text)
+    if match:
+        colour = match.group(4)
+        return {box: (box, int(match.group(i)), colour)
+                for i, box in enumerate(("minutes", "tens", "units"), start=1)}
+    match = re.fullmatch(r"Pre-start count (\d)", text)
+    if match:
+        return {"tens": ("count", int(match.group(1)), "red")}
+    raise AssertionError(f"unexpected clock reading {text!r}")
 
 
 SKIP = 77  # what ctest is told to read as "skipped"
@@ -297,16 +304,13 @@ class Program:
             raise AssertionError(f"{len(found)} accessibles at twips {rect_twips}, want 1")
         return found[0]
 
-    def clock_digits(self):
-        """The timer's three digit boxes in the accessibility tree (minutes, tens, units).
+    def clock(self):
+        """The timer's clock in the accessibility tree: one label that reads the whole clock."""
+        return self.a11y_at(self.a11y_window(TIMER_TITLE), TIMER_CLOCK, role="label")
 
-        Ask while the whole clock shows: a box hidden during the pre-start count is not found."""
-        window = self.a11y_window(TIMER_TITLE)
-        return {box: self.a11y_at(window, rect) for box, rect in TIMER_DIGITS.items()}
-
-    def clock_names(self, digits):
-        """{box: (role, digit, colour)} as the boxes describe themselves now."""
-        return {box: parse_clock_name(self.name_of(acc)) for box, acc in digits.items()}
+    def clock_names(self, clock):
+        """{box: (role, digit, colour)} as the clock reads now (parse_clock_reading)."""
+        return parse_clock_reading(self.name_of(clock))
 
     def name_of(self, acc):
         """The accessible name as the program says it now, not as cached."""

@@ -166,8 +166,8 @@ class MakerLink(SessionTestCase):
 
         time.sleep(max(0.0, started + 10.5 - time.monotonic()))
         s.switch_to(TIMER_TITLE)
-        digits = program.clock_digits()
-        self.assertGreenClockOnSchedule(program.clock_names(digits), started)
+        clock = program.clock()
+        self.assertGreenClockOnSchedule(program.clock_names(clock), started)
         self.assertEqual(self.hog.poll(), None, "the clipboard hog ended early")
         self.assertTrue(program.alive())
 

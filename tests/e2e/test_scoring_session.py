@@ -54,7 +54,7 @@ class ScoringSession(SessionTestCase):
     def setUp(self):
         self.program = self.session.start_program()
         self.window = self.program.a11y_window(CALCULATOR_TITLE)
-        self.total = self.program.a11y_at(self.window, TOTAL, role="label")
+        self.total = self.program.a11y_at(self.window, TOTAL, role="status bar")
 
     # ---- what a person sees
 

@@ -122,12 +122,12 @@ def correlation(a, b):
     return float(np.dot(a, b) / norm) if norm else 0.0
 
 
-def watch_clock(program, digits, started, until, timeout):
+def watch_clock(program, clock, started, until, timeout):
     """Follows the clock's descriptions; {(seconds left, colour): first seen, s after started}."""
     seen = {}
     deadline = started + timeout
     while time.monotonic() < deadline:
-        names = program.clock_names(digits)
+        names = program.clock_names(clock)
         now = time.monotonic() - started
         if all(role != "count" for role, _, _ in names.values()):
             left = names["minutes"][1] * 60 + names["tens"][1] * 10 + names["units"][1]
@@ -158,11 +158,13 @@ class CuesThroughASoundServer(SessionTestCase):
             heard = sounds_in(*wav)
             cls.heard_length[cue] = heard[-1][1] - heard[0][0]
 
-    def open_timer(self, **how):
+    def open_timer(self, **program):
         """Starts the program (start_program's arguments) and switches to the timer."""
-        program = self.session.start_program(**how)
-        self.session.switch_to(TIMER_TITLE)
-        return program, program.clock_digits()
+        s = self.session
+        started = s.start_program(**program)
+        s.switch_to(TIMER_TITLE)
+        clock = started.clock()
+        return started, clock
 
     def press(self, button):
         self.session.click_twips(TIMER_TITLE, button)
@@ -186,8 +188,8 @@ class CuesThroughASoundServer(SessionTestCase):
         server.stop(recorder)
         return path, started, time.monotonic()
 
-    def wait_for_red_230(self, program, digits):
-        wait_for(lambda: program.clock_names(digits) ==
+    def wait_for_red_230(self, program, clock):
+        wait_for(lambda: program.clock_names(clock) ==
                  {"minutes": ("minutes", 2, "red"), "tens": ("tens", 3, "red"),
                   "units": ("units", 0, "red")}, 3, what="a red 2:30 after Reset")
 
@@ -233,24 +235,24 @@ class CuesThroughASoundServer(SessionTestCase):
 
     # ---- the program's state
 
-    def assert_clock_keeps_time(self, program, digits, started):
+    def assert_clock_keeps_time(self, program, clock, started):
         """Green 2:30 about 6 s after START!, 2:28 about 8 s after, and nothing green before."""
-        seen = watch_clock(program, digits, started, (148, "green"), 12)
+        seen = watch_clock(program, clock, started, (148, "green"), 12)
         self.assertFalse(any(colour == "green" and at < 5.6 for (_, colour), at in seen.items()),
                          seen)
         self.assertAlmostEqual(seen[(150, "green")], 6.0, delta=0.5, msg=seen)
         self.assertAlmostEqual(seen[(148, "green")], 8.0, delta=0.5, msg=seen)
         shown, _ = read_clock(self.session.screenshot(), self.session.origin(TIMER_TITLE))
-        if program.clock_names(digits)["units"][1] == 8:
+        if program.clock_names(clock)["units"][1] == 8:
             self.assertEqual(shown, {"minutes": (2, "green"), "tens": (2, "green"),
                                      "units": (8, "green")})
 
     def assert_still_answers(self, program):
         """Still running, and still doing what its buttons say: Reset brings back a red 2:30."""
         self.assertTrue(program.alive(), self.session.program_output())
-        digits = program.clock_digits()
+        clock = program.clock()
         self.press(TIMER_RESET)
-        self.wait_for_red_230(program, digits)
+        self.wait_for_red_230(program, clock)
         shown, _ = read_clock(self.session.screenshot(), self.session.origin(TIMER_TITLE))
         self.assertEqual(shown, {"minutes": (2, "red"), "tens": (3, "red"), "units": (0, "red")})
         self.assertTrue(program.alive())
@@ -274,19 +276,19 @@ class CuesThroughASoundServer(SessionTestCase):
         whose first cue cuts 107 off. The probe starts the first match with 31 seconds left
         and the second with 6."""
         server = PulseServer(self.session)
-        program, digits = self.open_timer(program=os.environ["ORVEX_PROBE"], args=("31", "6"))
+        program, clock = self.open_timer(program=os.environ["ORVEX_PROBE"], args=("31", "6"))
         path, recorder = self.start_recording(server, "match-end.raw")
         started = self.press_start()
         # The count, the match from "0:31", and on its first tick 0:30 with 106: Reset in it.
-        thirty = started + watch_clock(program, digits, started, (30, "orange"), 12)[(30, "orange")]
+        thirty = started + watch_clock(program, clock, started, (30, "orange"), 12)[(30, "orange")]
         sleep_until(thirty + 0.4)
         self.press(TIMER_RESET)
-        self.wait_for_red_230(program, digits)
+        self.wait_for_red_230(program, clock)
         sleep_until(thirty + 2.2)
         # The count again, the match from "0:06", 0:05 to 0:01 with 105 to 101, 0:00 with 107;
         # START! at once, so that the new count's first cue comes about a second into 107.
         second = self.press_start()
-        watch_clock(program, digits, second, (0, "red"), 16)
+        watch_clock(program, clock, second, (0, "red"), 16)
         again = self.press_start()
         sleep_until(again + 1.5)
         self.press(TIMER_RESET)
@@ -328,15 +330,15 @@ class CuesThroughASoundServer(SessionTestCase):
         self.assert_quiet_and_alive(program)
 
     def test_clock_keeps_time_without_a_sound_server(self):
-        program, digits = self.open_timer()
+        program, clock = self.open_timer()
         started = self.press_start()
-        self.assert_clock_keeps_time(program, digits, started)
+        self.assert_clock_keeps_time(program, clock, started)
         self.assert_still_answers(program)
         self.assert_quiet_and_alive(program)
 
     def test_sound_comes_back_after_the_server_restarts(self):
         server = PulseServer(self.session)
-        program, digits = self.open_timer()
+        program, clock = self.open_timer()
         path, _ = self.start_recording(server, "before-kill.raw")
         started = self.press_start()
         sleep_until(started + 2.5)
@@ -345,7 +347,7 @@ class CuesThroughASoundServer(SessionTestCase):
         # The program was playing through the server until then.
         heard = sounds_in(read_recording(path), RATE)
         self.assertGreaterEqual(len(heard), 1, "no cue reached the server before it went away")
-        self.assert_clock_keeps_time(program, digits, started)
+        self.assert_clock_keeps_time(program, clock, started)
         self.assert_still_answers(program)
         # The same server again, five seconds after it went away; a new count is heard whole.
         sleep_until(killed + 5.0)

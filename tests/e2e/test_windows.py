@@ -15,8 +15,8 @@ class CountdownAcrossWindows(SessionTestCase):
         program = s.start_program()
         s.switch_to(TIMER_TITLE)
         origin = s.origin(TIMER_TITLE)
-        digits = program.clock_digits()
-        self.assertEqual(program.clock_names(digits),
+        clock = program.clock()
+        self.assertEqual(program.clock_names(clock),
                          {"minutes": ("minutes", 2, "red"), "tens": ("tens", 3, "red"),
                           "units": ("units", 0, "red")})
         self.assertEqual(read_clock(s.screenshot(), origin),
@@ -28,7 +28,7 @@ class CountdownAcrossWindows(SessionTestCase):
         wait_for(lambda: read_clock(s.screenshot(), origin) ==
                  ({"minutes": (None, None), "tens": (5, "red"), "units": (None, None)}, None),
                  0.9, 0.02, what="a lone red 5")
-        self.assertEqual(program.name_of(digits["tens"]), "Pre-start count: 5, red")
+        self.assertEqual(program.name_of(clock), "Pre-start count 5")
 
         time.sleep(max(0.0, started + 2.3 - time.monotonic()))
         s.switch_to(CALCULATOR_TITLE)
@@ -36,9 +36,9 @@ class CountdownAcrossWindows(SessionTestCase):
         time.sleep(max(0.0, started + 9.5 - time.monotonic()))
         s.switch_to(TIMER_TITLE)
 
-        before = program.clock_names(digits)
+        before = program.clock_names(clock)
         shot = s.screenshot()
-        after = program.clock_names(digits)
+        after = program.clock_names(clock)
         self.assertGreenClockOnSchedule(after, started)
         if before == after:  # no tick between the two readings: the pixels must agree
             shown, _ = read_clock(shot, origin)
