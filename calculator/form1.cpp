@@ -10,6 +10,7 @@
 #include "core/random.h"
 #include "kit/backgrounds.h"
 #include "kit/controls.h"
+#include "kit/dial_frames.h"
 #include "kit/fonts.h"
 #include "kit/handlers.h"
 #include "kit/twips.h"
@@ -235,12 +236,13 @@ void Form1::createCellOutlines() {
 }
 
 void Form1::createDialAndRack() {
-    Image2 =
-        pictureBox(this, "Image2", {1560, 4320, 4050, 2145}, Fit::NaturalSize,
-                   QStringLiteral(":/calculator/beam-00.png"), QStringLiteral("Beam position 0"));
+    // The dial gets its first frame from the reset, before the window is shown.
+    dialScale = loadPicture(QStringLiteral(":/calculator/dial.png"));
+    Image2 = pictureBox(this, "Image2", {1560, 4320, 4050, 2145}, Fit::NaturalSize, QString(),
+                        QStringLiteral("Beam position 0"));
     Image3 = pictureBox(this, "Image3", {7470, 5640, 4050, 1065}, Fit::NaturalSize,
                         QStringLiteral(":/calculator/rack.png"), QStringLiteral("Ball rack"));
-    const QPixmap designEmptyBall = loadPicture(QStringLiteral(":/calculator/ball-3.png"));
+    const Picture designEmptyBall = loadPicture(QStringLiteral(":/calculator/ball-3.png"));
     for (int i = 0; i < rack::Balls; ++i) {
         Image5[i] = pictureBox(this, arrayName("Image5", i),
                                {BallPlaces[i].x(), BallPlaces[i].y(), 495, 495}, Fit::Stretch,
@@ -253,13 +255,12 @@ void Form1::createDialAndRack() {
                         QStringLiteral(":/logo.png"), QStringLiteral("Maker's logo"));
 }
 
-// Hidden boxes whose pictures the visible ones share.
+// Hidden boxes whose pictures the visible ones share. The dial's frames are prepared when
+// first needed (beamFrame).
 void Form1::createPictureStores() {
     for (int f = 0; f < beam::Positions; ++f) {
-        Image4[f] =
-            pictureBox(this, arrayName("Image4", f), {0, 0, 375, 375}, Fit::Stretch,
-                       QStringLiteral(":/calculator/beam-%1.png").arg(f, 2, 10, QLatin1Char('0')),
-                       QStringLiteral("Beam position %1").arg(f));
+        Image4[f] = pictureBox(this, arrayName("Image4", f), {0, 0, 375, 375}, Fit::Stretch,
+                               QString(), QStringLiteral("Beam position %1").arg(f));
         Image4[f]->hide();
     }
     for (int c = 0; c < 4; ++c) {
@@ -475,8 +476,21 @@ void Form1::steerBeam(int button, float x, float y) {
     }
 }
 
+// Frame f of the dial: the bare scale with the patch of pixels that holds its beam laid over
+// it. Prepared the first time it is shown, in a few microseconds (the patch is stored
+// uncompressed), and kept in its store box from then on.
+const Picture &Form1::beamFrame(int f) {
+    PictureBox *store = Image4[f];
+    if (store->picture().isNull())
+        store->setPicture(Picture::patched(
+            dialScale,
+            loadPixels(QStringLiteral(":/calculator/beam-%1.ppm").arg(f, 2, 10, QLatin1Char('0'))),
+            dialFrames::beamArea(f).topLeft()));
+    return store->picture();
+}
+
 void Form1::showFrame(int frame) {
-    Image2->setPicture(Image4[frame]->picture());
+    Image2->setPicture(beamFrame(frame));
     Image2->setAccessibleName(QStringLiteral("Beam position %1").arg(frame));
 }
 

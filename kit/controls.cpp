@@ -58,25 +58,22 @@ PictureBox::PictureBox(Fit fit, QWidget *parent)
     : QWidget(parent)
     , m_fit(fit) {}
 
-void PictureBox::setPicture(const QPixmap &picture) {
+void PictureBox::setPicture(const Picture &picture) {
     m_picture = picture;
     update();
 }
 
 bool PictureBox::showsPictureOf(const PictureBox *other) const {
-    return m_picture.cacheKey() == other->m_picture.cacheKey();
+    return m_picture.sameAs(other->m_picture);
 }
 
 void PictureBox::paintEvent(QPaintEvent *) {
     if (m_picture.isNull())
         return;
     QPainter painter(this);
-    if (m_fit == Fit::Stretch) {
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawPixmap(rect(), m_picture);
-    } else {
-        painter.drawPixmap(QPoint(0, 0), m_picture);
-    }
+    m_picture.paint(painter, m_fit == Fit::Stretch
+                                 ? QRectF(rect())
+                                 : QRectF(QPointF(0, 0), m_picture.deviceIndependentSize()));
 }
 
 void PictureBox::mousePressEvent(QMouseEvent *event) {
@@ -225,7 +222,7 @@ void OptionButton::focusInEvent(QFocusEvent *event) {
 
 // ---- building from the layout
 
-QPixmap loadPicture(const QString &resource) {
+QPixmap loadPixels(const QString &resource) {
     // On a screen of more than one device pixel per logical pixel, the picture drawn at twice
     // the size keeps edges sharp; it covers the same logical size.
     if (qApp->devicePixelRatio() > 1.0) {
@@ -238,6 +235,10 @@ QPixmap loadPicture(const QString &resource) {
         }
     }
     return QPixmap(resource);
+}
+
+Picture loadPicture(const QString &resource) {
+    return Picture(loadPixels(resource));
 }
 
 QString arrayName(const char *array, int index) {

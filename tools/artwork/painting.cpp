@@ -10,9 +10,6 @@
 
 namespace artwork {
 
-namespace {
-
-// One rendering of a picture at `scale` times its size.
 QImage render(QSize size, qreal scale, const QColor &background, const PaintFunction &paint) {
     const bool translucent = background.alpha() < 255;
     QImage image(size * scale,
@@ -29,8 +26,6 @@ QImage render(QSize size, qreal scale, const QColor &background, const PaintFunc
         image = image.convertToFormat(QImage::Format_ARGB32);
     return image;
 }
-
-} // namespace
 
 void paintPng(const QDir &dir, const QString &fileName, QSize size, const QColor &background,
               const PaintFunction &paint) {

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QDir>
 #include <QFont>
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRectF>
@@ -38,6 +39,9 @@ inline const QColor slate{0x3a, 0x3f, 0x46};
 inline constexpr qreal kInkWidth = 1.4;
 
 using PaintFunction = std::function<void(QPainter &)>;
+
+// One rendering of a picture at `scale` times its size, as paintPng writes it.
+QImage render(QSize size, qreal scale, const QColor &background, const PaintFunction &paint);
 
 // Creates a picture of the given size filled with `background`, lets `paint`
 // draw on it with antialiasing and writes it to dir/fileName as PNG. A
