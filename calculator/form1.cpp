@@ -343,6 +343,9 @@ void Form1::createTimers() {
     Timer2 = new QTimer(this);
     Timer2->setObjectName(QStringLiteral("Timer2"));
     Timer2->setInterval(500);
+    // Precise timers keep the reveal's half-second steps; a coarse one may fire 5 % early or late.
+    for (QTimer *t : {Timer1, Timer2})
+        t->setTimerType(Qt::PreciseTimer);
 }
 
 void Form1::connectHandlers() {
@@ -477,15 +480,17 @@ void Form1::steerBeam(int button, float x, float y) {
 }
 
 // Frame f of the dial: the bare scale with the patch of pixels that holds its beam laid over
-// it. Prepared the first time it is shown, in a few microseconds (the patch is stored
-// uncompressed), and kept in its store box from then on.
+// it. Prepared the first time it is shown, at once (the patch is used where it is stored, not
+// decoded), and kept in its store box from then on.
 const Picture &Form1::beamFrame(int f) {
     PictureBox *store = Image4[f];
-    if (store->picture().isNull())
-        store->setPicture(Picture::patched(
-            dialScale,
-            loadPixels(QStringLiteral(":/calculator/beam-%1.ppm").arg(f, 2, 10, QLatin1Char('0'))),
-            dialFrames::beamArea(f).topLeft()));
+    if (store->picture().isNull()) {
+        const QString patch =
+            QStringLiteral(":/calculator/beam-%1.ppm").arg(f, 2, 10, QLatin1Char('0'));
+        store->setPicture(
+            Picture::patched(dialScale, pixelsInPlace(patch).convertToFormat(QImage::Format_RGB32),
+                             dialFrames::beamArea(f).topLeft()));
+    }
     return store->picture();
 }
 

@@ -3,6 +3,7 @@
 // very same content, and sameAs() tells whether two pictures are one.
 #pragma once
 
+#include <QImage>
 #include <QPixmap>
 #include <QPointF>
 #include <QSizeF>
@@ -20,8 +21,8 @@ public:
     Picture() = default;
     explicit Picture(const QPixmap &pixels);
     // The base picture with patch laid over it, its top-left corner at `at` in the base's
-    // logical pixels. Both share the base's pixel density; the base itself stays untouched.
-    static Picture patched(const Picture &base, const QPixmap &patch, QPointF at);
+    // logical pixels; the base itself stays untouched.
+    static Picture patched(const Picture &base, const QImage &patch, QPointF at);
     // Shapes with a natural size, drawn afresh at the size of each box that shows them.
     static Picture drawing(QSizeF naturalSize, Shapes shapes);
 
@@ -42,3 +43,8 @@ private:
     explicit Picture(std::shared_ptr<const Content> content);
     std::shared_ptr<const Content> m_content;
 };
+
+// An embedded picture stored uncompressed, as binary PPM, in the density of the screen where
+// one is made for it ("name@2x.ppm"), used where it lies in the program's memory: nothing is
+// decoded or copied, so it is ready at once and takes no memory of its own.
+QImage pixelsInPlace(const QString &resource);

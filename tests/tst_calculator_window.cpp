@@ -341,6 +341,9 @@ void CalculatorWindowTest::startState() {
     QVERIFY(!control<QTimer>("Timer2")->isActive());
     QCOMPARE(control<QTimer>("Timer1")->interval(), 1);
     QCOMPARE(control<QTimer>("Timer2")->interval(), 500);
+    // The reveal keeps its half-second steps: a coarse timer may fire 5 % early or late.
+    QCOMPARE(control<QTimer>("Timer1")->timerType(), Qt::PreciseTimer);
+    QCOMPARE(control<QTimer>("Timer2")->timerType(), Qt::PreciseTimer);
     QCOMPARE(form->focusWidget(), control("Check1"));
 
     // The keyboard order, one control after another from the first.
