@@ -164,7 +164,10 @@ Form1::Form1(QWidget *parent)
     : QWidget(parent) {
     setUpWindow(this, QStringLiteral("Form1"),
                 QStringLiteral("Orvex Tarnovesta Points Calculator (power by Vantrel)"));
-    setWindowIcon(QIcon(QStringLiteral(":/calculator/icon.png")));
+    // From the picture itself: an icon made from a file name loads every image plugin to learn
+    // the file's format.
+    setWindowIcon(
+        QIcon(QPixmap::fromImage(embeddedPixels(QStringLiteral(":/calculator/icon.png")))));
 
     createMissionPictures();
     createLabels();
@@ -182,7 +185,7 @@ void Form1::createMissionPictures() {
     for (const MissionPicture &m : MissionPictures)
         Image1[m.index] =
             pictureBox(this, arrayName("Image1", m.index), m.place, Fit::NaturalSize,
-                       QStringLiteral(":/calculator/mission-%1.png").arg(m.index),
+                       QStringLiteral(":/calculator/mission-%1.ppm").arg(m.index),
                        QStringLiteral("Mission picture: %1").arg(QLatin1String(m.shows)));
 }
 
@@ -236,12 +239,14 @@ void Form1::createCellOutlines() {
 }
 
 void Form1::createDialAndRack() {
-    // The dial gets its first frame from the reset, before the window is shown.
-    dialScale = loadPicture(QStringLiteral(":/calculator/dial.png"));
+    // The dial gets its first frame from the reset, before the window is shown. Its scale is
+    // copied once into the screen's pixel format, so that steering repaints a plain copy.
+    dialScale = Picture(embeddedPixels(QStringLiteral(":/calculator/dial.ppm"))
+                            .convertToFormat(QImage::Format_RGB32));
     Image2 = pictureBox(this, "Image2", {1560, 4320, 4050, 2145}, Fit::NaturalSize, QString(),
                         QStringLiteral("Beam position 0"));
     Image3 = pictureBox(this, "Image3", {7470, 5640, 4050, 1065}, Fit::NaturalSize,
-                        QStringLiteral(":/calculator/rack.png"), QStringLiteral("Ball rack"));
+                        QStringLiteral(":/calculator/rack.ppm"), QStringLiteral("Ball rack"));
     const Picture designEmptyBall = loadPicture(QStringLiteral(":/calculator/ball-3.png"));
     for (int i = 0; i < rack::Balls; ++i) {
         Image5[i] = pictureBox(this, arrayName("Image5", i),
@@ -252,7 +257,7 @@ void Form1::createDialAndRack() {
         Image5[i]->setCursor(Qt::PointingHandCursor);
     }
     Image7 = pictureBox(this, "Image7", {8040, 7320, 3615, 735}, Fit::Stretch,
-                        QStringLiteral(":/logo.png"), QStringLiteral("Maker's logo"));
+                        QStringLiteral(":/logo.ppm"), QStringLiteral("Maker's logo"));
 }
 
 // Hidden boxes whose pictures the visible ones share. The dial's frames are prepared when
@@ -480,15 +485,15 @@ void Form1::steerBeam(int button, float x, float y) {
 }
 
 // Frame f of the dial: the bare scale with the patch of pixels that holds its beam laid over
-// it. Prepared the first time it is shown, at once (the patch is used where it is stored, not
-// decoded), and kept in its store box from then on.
+// it. Prepared the first time it is shown, at once (the patch is stored uncompressed: it is
+// copied, not decoded), and kept in its store box from then on.
 const Picture &Form1::beamFrame(int f) {
     PictureBox *store = Image4[f];
     if (store->picture().isNull()) {
         const QString patch =
             QStringLiteral(":/calculator/beam-%1.ppm").arg(f, 2, 10, QLatin1Char('0'));
         store->setPicture(
-            Picture::patched(dialScale, pixelsInPlace(patch).convertToFormat(QImage::Format_RGB32),
+            Picture::patched(dialScale, embeddedPixels(patch).convertToFormat(QImage::Format_RGB32),
                              dialFrames::beamArea(f).topLeft()));
     }
     return store->picture();

@@ -222,23 +222,8 @@ void OptionButton::focusInEvent(QFocusEvent *event) {
 
 // ---- building from the layout
 
-QPixmap loadPixels(const QString &resource) {
-    // On a screen of more than one device pixel per logical pixel, the picture drawn at twice
-    // the size keeps edges sharp; it covers the same logical size.
-    if (qApp->devicePixelRatio() > 1.0) {
-        QString doubled = resource;
-        doubled.insert(resource.lastIndexOf(QLatin1Char('.')), QStringLiteral("@2x"));
-        QPixmap sharp(doubled);
-        if (!sharp.isNull()) {
-            sharp.setDevicePixelRatio(2.0);
-            return sharp;
-        }
-    }
-    return QPixmap(resource);
-}
-
 Picture loadPicture(const QString &resource) {
-    return Picture(loadPixels(resource));
+    return Picture(embeddedPixels(resource));
 }
 
 QString arrayName(const char *array, int index) {

@@ -127,7 +127,6 @@ QString arrayName(const char *array, int index);
 void setUpWindow(QWidget *window, const QString &name, const QString &title);
 
 // An embedded picture, in the density of the screen where one is drawn for it.
-QPixmap loadPixels(const QString &resource);
 Picture loadPicture(const QString &resource);
 
 // A picture box showing an embedded picture (none for an empty resource name), with the name

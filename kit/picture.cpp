@@ -1,7 +1,10 @@
 // Pictures as shared objects: pixels, patched pixels and drawings.
 #include "kit/picture.h"
 
+#include <QBuffer>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QPainter>
 #include <QRectF>
 #include <QResource>
@@ -10,7 +13,7 @@
 
 struct Picture::Content {
     qint64 key = nextKey++;
-    QPixmap pixels; // the whole picture, or the base under the patch
+    QImage pixels; // the whole picture, or the base under the patch
     QImage patch;
     QPointF patchAt;
     QSizeF naturalSize; // of a drawing
@@ -22,7 +25,7 @@ struct Picture::Content {
 Picture::Picture(std::shared_ptr<const Content> content)
     : m_content(std::move(content)) {}
 
-Picture::Picture(const QPixmap &pixels) {
+Picture::Picture(const QImage &pixels) {
     if (pixels.isNull())
         return;
     auto content = std::make_shared<Content>();
@@ -74,14 +77,14 @@ void Picture::paint(QPainter &painter, const QRectF &target) const {
         return;
     }
     if (target.size() == natural) {
-        painter.drawPixmap(target.topLeft(), m_content->pixels);
+        painter.drawImage(target.topLeft(), m_content->pixels);
         if (!m_content->patch.isNull())
             painter.drawImage(target.topLeft() + m_content->patchAt, m_content->patch);
         return;
     }
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawPixmap(target, m_content->pixels, QRectF());
+    painter.drawImage(target, m_content->pixels);
     if (!m_content->patch.isNull()) {
         const qreal sx = target.width() / natural.width();
         const qreal sy = target.height() / natural.height();
@@ -107,33 +110,50 @@ int headerNumber(const uchar *&at, const uchar *end) {
     return at == start ? -1 : value;
 }
 
+// A binary PPM stored uncompressed, as the pixels where they lie; null if it is not one.
+QImage inPlace(const QResource &file) {
+    if (file.compressionAlgorithm() != QResource::NoCompression || file.size() < 2 ||
+        file.data()[0] != 'P' || file.data()[1] != '6')
+        return {};
+    // The header: "P6", width, height and the largest sample value, each after whitespace,
+    // then one whitespace character and the rows of red, green and blue bytes.
+    const uchar *at = file.data() + 2;
+    const uchar *end = file.data() + file.size();
+    const int width = headerNumber(at, end);
+    const int height = headerNumber(at, end);
+    const int largest = headerNumber(at, end);
+    if (width <= 0 || height <= 0 || largest != 255 || end - at <= 3LL * width * height)
+        return {};
+    return QImage(at + 1, width, height, 3 * width, QImage::Format_RGB888);
+}
+
 } // namespace
 
-QImage pixelsInPlace(const QString &resource) {
-    const qreal density = qApp->devicePixelRatio() > 1.0 ? 2.0 : 1.0;
+QImage embeddedPixels(const QString &resource) {
+    // On a screen of more than one device pixel per logical pixel, the picture drawn at twice
+    // the size keeps edges sharp; it covers the same logical size.
     QResource file(resource);
-    if (density > 1.0) {
+    qreal ratio = 1.0;
+    if (qApp->devicePixelRatio() > 1.0) {
         QString doubled = resource;
         doubled.insert(resource.lastIndexOf(QLatin1Char('.')), QStringLiteral("@2x"));
-        if (QResource sharp(doubled); sharp.isValid())
+        if (QResource sharp(doubled); sharp.isValid()) {
             file.setFileName(doubled);
+            ratio = 2.0;
+        }
     }
-    const qreal ratio = file.fileName() == resource ? 1.0 : density;
-    QImage image;
-    if (file.compressionAlgorithm() == QResource::NoCompression && file.size() > 2 &&
-        file.data()[0] == 'P' && file.data()[1] == '6') {
-        // The header: "P6", width, height and the largest sample value, each after whitespace,
-        // then one whitespace character and the rows of red, green and blue bytes.
-        const uchar *at = file.data() + 2;
-        const uchar *end = file.data() + file.size();
-        const int width = headerNumber(at, end);
-        const int height = headerNumber(at, end);
-        const int largest = headerNumber(at, end);
-        if (width > 0 && height > 0 && largest == 255 && end - at > 3LL * width * height)
-            image = QImage(at + 1, width, height, 3 * width, QImage::Format_RGB888);
+    QImage image = inPlace(file);
+    if (image.isNull()) {
+        // Read as the format its suffix names: guessing would load every image plugin.
+        QByteArray bytes = file.uncompressedData();
+        QBuffer buffer(&bytes);
+        QImageReader reader(&buffer, QFileInfo(resource).suffix().toLatin1());
+        reader.setAutoDetectImageFormat(false);
+        image = reader.read();
+        // Blended as the screen blends, once here rather than at every paint.
+        if (image.hasAlphaChannel())
+            image.convertTo(QImage::Format_ARGB32_Premultiplied);
     }
-    if (image.isNull()) // not stored as expected: decode a copy instead
-        image = QImage::fromData(file.uncompressedData(), "PPM");
     image.setDevicePixelRatio(ratio);
     return image;
 }

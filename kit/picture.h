@@ -4,7 +4,6 @@
 #pragma once
 
 #include <QImage>
-#include <QPixmap>
 #include <QPointF>
 #include <QSizeF>
 #include <functional>
@@ -19,7 +18,7 @@ public:
     using Shapes = std::function<void(QPainter &)>;
 
     Picture() = default;
-    explicit Picture(const QPixmap &pixels);
+    explicit Picture(const QImage &pixels);
     // The base picture with patch laid over it, its top-left corner at `at` in the base's
     // logical pixels; the base itself stays untouched.
     static Picture patched(const Picture &base, const QImage &patch, QPointF at);
@@ -28,7 +27,7 @@ public:
 
     bool isNull() const { return !m_content; }
     QSizeF deviceIndependentSize() const;
-    // Device pixels per logical pixel of the decoded pixels (1 for a drawing, which has none).
+    // Device pixels per logical pixel of the pixels (1 for a drawing, which has none).
     qreal devicePixelRatio() const;
     // The same for copies of one picture, different for every other picture.
     qint64 cacheKey() const;
@@ -44,7 +43,8 @@ private:
     std::shared_ptr<const Content> m_content;
 };
 
-// An embedded picture stored uncompressed, as binary PPM, in the density of the screen where
-// one is made for it ("name@2x.ppm"), used where it lies in the program's memory: nothing is
-// decoded or copied, so it is ready at once and takes no memory of its own.
-QImage pixelsInPlace(const QString &resource);
+// The pixels of an embedded picture, in the density of the screen where one is made for it
+// ("name@2x.ppm"). A picture stored uncompressed, as binary PPM, is used where it lies in the
+// program's memory: nothing is decoded or copied, so it is ready at once and takes no memory of
+// its own. Other formats (PNG, for pictures with transparency) are decoded.
+QImage embeddedPixels(const QString &resource);

@@ -84,7 +84,7 @@ void Form2::createControls() {
     Command1->setFocus();
 
     Image7 = pictureBox(this, "Image7", {8040, 7320, 3615, 735}, Fit::Stretch,
-                        QStringLiteral(":/logo.png"), QStringLiteral("Maker's logo"));
+                        QStringLiteral(":/logo.ppm"), QStringLiteral("Maker's logo"));
 
     // The picture stores, made once here; the clock boxes only ever share these pictures.
     for (int i = 0; i < 10; ++i) {

@@ -132,7 +132,8 @@ void paintBareScale(QPainter &p) {
 } // namespace
 
 void drawBeamDial(const QDir &calculatorDir) {
-    paintPng(calculatorDir, QStringLiteral("dial.png"), kDialSize, palette::white, paintBareScale);
+    paintPicture(calculatorDir, QStringLiteral("dial.ppm"), kDialSize, palette::white,
+                 paintBareScale);
     for (const qreal scale : {1.0, 2.0}) {
         const QImage bare = render(kDialSize, scale, palette::white, paintBareScale);
         for (int frame = 0; frame < kPositionCount; ++frame) {

@@ -14,7 +14,7 @@ void drawDigits(const QDir &timerDir) {
         for (int digit = 0; digit < 10; ++digit) {
             const QString name =
                 QStringLiteral("digit-%1.png").arg(10 * set + digit, 2, 10, QLatin1Char('0'));
-            paintPng(timerDir, name, sevenSegment::DigitSize, palette::white, [&](QPainter &p) {
+            paintPicture(timerDir, name, sevenSegment::DigitSize, palette::white, [&](QPainter &p) {
                 sevenSegment::paintDigit(p, digit, sevenSegment::displayColour(set));
             });
         }
@@ -23,10 +23,10 @@ void drawDigits(const QDir &timerDir) {
 
 void drawColons(const QDir &timerDir) {
     for (int set = 0; set < 3; ++set) {
-        paintPng(timerDir, QStringLiteral("colon-%1.png").arg(set), sevenSegment::ColonSize,
-                 palette::white, [&](QPainter &p) {
-                     sevenSegment::paintColon(p, sevenSegment::displayColour(set));
-                 });
+        paintPicture(timerDir, QStringLiteral("colon-%1.png").arg(set), sevenSegment::ColonSize,
+                     palette::white, [&](QPainter &p) {
+                         sevenSegment::paintColon(p, sevenSegment::displayColour(set));
+                     });
     }
 }
 
