@@ -1,5 +1,5 @@
 // Figures, not tests: how fast the animated and interactive parts of both windows run.
-// Usage: companion-bench [startup] [flicker] [dial] [cue] [match]
+// Usage: companion-bench [startup] [flicker] [dial] [background] [cue] [match]
 // (no argument: all but the long match)
 #include "app/windows.h"
 #include "calculator/form1.h"
@@ -177,6 +177,45 @@ void dial() {
     release(dialBox);
     row("dial: move to a frame shown before", handlerOnly, "us");
     row("dial: move to a frame shown before, with repaint", withPaint, "us");
+}
+
+// Whether anything runs in the background once the windows are up: a 1 ms precise timer ticks
+// for a second with no window, after the calculator is shown, and after the timer window is
+// opened; the figure is how much later than 1 ms after its predecessor a tick came.
+void background() {
+    const auto worstHoldUp = [] {
+        QTimer ticker;
+        ticker.setTimerType(Qt::PreciseTimer);
+        ticker.setInterval(1);
+        QElapsedTimer clock;
+        qint64 last = -1;
+        QList<double> late;
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            const qint64 now = clock.nsecsElapsed();
+            if (last >= 0)
+                late << (now - last) / 1e6 - 1.0;
+            last = now;
+        });
+        clock.start();
+        ticker.start();
+        while (clock.elapsed() < 1000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        return QList<double>{median(late), worst(late)};
+    };
+    app::destroyWindows();
+    const QList<double> none = worstHoldUp();
+    app::startProgram();
+    QCoreApplication::processEvents();
+    const QList<double> calculator = worstHoldUp();
+    child<QPushButton>(&app::calculatorWindow(), "Command1")->click();
+    QCoreApplication::processEvents();
+    const QList<double> timer = worstHoldUp();
+    row("1 ms tick late by, no window (the machine), median", none[0], "ms");
+    row("1 ms tick late by, no window (the machine), worst", none[1], "ms");
+    row("1 ms tick late by, calculator shown, median", calculator[0], "ms");
+    row("1 ms tick late by, calculator shown, worst", calculator[1], "ms");
+    row("1 ms tick late by, timer window shown, median", timer[0], "ms");
+    row("1 ms tick late by, timer window shown, worst", timer[1], "ms");
 }
 
 // A private sound server for the cue figures: PulseAudio with a null sink (nothing is heard)
@@ -455,7 +494,7 @@ int main(int argc, char *argv[]) {
     QApplication application(argc, argv);
     QStringList wanted = application.arguments().mid(1);
     if (wanted.isEmpty())
-        wanted = {"startup", "flicker", "dial", "cue"};
+        wanted = {"startup", "flicker", "dial", "background", "cue"};
     app::startProgram();
     std::printf("| %-56s | %12s | %-8s |\n|%s|%s|%s|\n", "figure", "value", "unit",
                 QByteArray(58, '-').constData(), QByteArray(14, '-').constData(),
@@ -466,6 +505,8 @@ int main(int argc, char *argv[]) {
         flicker();
     if (wanted.contains("dial"))
         dial();
+    if (wanted.contains("background"))
+        background();
     if (wanted.contains("cue"))
         cue();
     if (wanted.contains("match"))
