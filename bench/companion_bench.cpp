@@ -1,5 +1,5 @@
 // Figures, not tests: how fast the animated and interactive parts of both windows run.
-// Usage: companion-bench [startup] [flicker] [dial] [cue] [projector] [match]
+// Usage: companion-bench [startup] [flicker] [dial] [background] [cue] [projector] [match]
 // (no argument: all but the long match)
 #include "app/windows.h"
 #include "calculator/form1.h"
@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <numeric>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <xcb/xcb.h>
 
 namespace {
@@ -35,7 +36,16 @@ double cpuSeconds() {
 }
 
 void row(const char *what, double value, const char *unit) {
-    std::printf("| %-52s | %12.3f | %-8s |\n", what, value, unit);
+    std::printf("| %-56s | %12.3f | %-8s |\n", what, value, unit);
+}
+
+double median(QList<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? 0 : values[values.size() / 2];
+}
+
+double worst(const QList<double> &values) {
+    return values.isEmpty() ? 0 : *std::max_element(values.begin(), values.end());
 }
 
 template <typename T> T *child(QWidget *window, const char *name) {
@@ -80,10 +90,77 @@ void flicker() {
         "ms");
 }
 
-// One accepted mouse move on the dial, including painting the new frame.
+// A point of the dial, relative to its box in logical pixels, that steers the beam to
+// `position`: in the middle of the position's band of angles (see calculator/beam_steering).
+QPointF pointFor(int position) {
+    const int fromNearerEnd = position <= 24 ? position : 48 - position;
+    const double degrees = fromNearerEnd == 0    ? 1.875
+                           : fromNearerEnd == 24 ? 89.0
+                                                 : 3.75 * fromNearerEnd + 0.9375;
+    const double radians = degrees * 3.14159265358979 / 180.0;
+    const double side = position <= 24 ? 1.0 : -1.0;
+    return QPointF((2023 + side * 1200 * std::cos(radians)) / 15.0,
+                   (2026 - 1200 * std::sin(radians)) / 15.0);
+}
+
+void moveOnDial(QWidget *dialBox, QPointF p) {
+    QMouseEvent move(QEvent::MouseMove, p, dialBox->mapToGlobal(p), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(dialBox, &move);
+}
+
+// Mouse moves on the dial, in microseconds each: the first move to each frame in a window
+// just shown (the frame is prepared then), and moves among frames already shown; each
+// without and with the repaint of the dial.
 void dial() {
-    Form1 &form = app::calculatorWindow();
-    QWidget *dialBox = child<QWidget>(&form, "Image2");
+    const auto freshDial = [] {
+        app::destroyWindows();
+        app::startProgram();
+        QCoreApplication::processEvents();
+        QWidget *dialBox = child<QWidget>(&app::calculatorWindow(), "Image2");
+        const QPointF start = pointFor(12);
+        QMouseEvent press(QEvent::MouseButtonPress, start, dialBox->mapToGlobal(start),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(dialBox, &press);
+        return dialBox;
+    };
+    const auto release = [](QWidget *dialBox) {
+        QMouseEvent up(QEvent::MouseButtonRelease, QPointF(0, 0),
+                       dialBox->mapToGlobal(QPointF(0, 0)), Qt::LeftButton, Qt::NoButton,
+                       Qt::NoModifier);
+        QApplication::sendEvent(dialBox, &up);
+    };
+    // Every frame but the one shown at the start, from one end to the other.
+    QList<int> order;
+    for (int f = 0; f <= 48; ++f)
+        if (f != 12)
+            order << f;
+
+    for (const bool repaint : {false, true}) {
+        QWidget *dialBox = freshDial();
+        QList<double> firstMoves;
+        for (int f : order) {
+            QElapsedTimer clock;
+            clock.start();
+            moveOnDial(dialBox, pointFor(f));
+            if (repaint)
+                dialBox->repaint();
+            firstMoves << clock.nsecsElapsed() / 1e3;
+            if (dialBox->accessibleName() != QStringLiteral("Beam position %1").arg(f)) {
+                std::printf("the dial did not reach position %d\n", f);
+                return;
+            }
+        }
+        release(dialBox);
+        row(repaint ? "dial: first move to a frame, with repaint, median"
+                    : "dial: first move to a frame, median",
+            median(firstMoves), "us");
+        row(repaint ? "dial: first move to a frame, with repaint, slowest"
+                    : "dial: first move to a frame, slowest",
+            worst(firstMoves), "us");
+    }
+
+    QWidget *dialBox = child<QWidget>(&app::calculatorWindow(), "Image2");
     const QPointF points[] = {{200, 100}, {67, 67}, {135, 10}, {250, 130}, {20, 130}};
     QMouseEvent press(QEvent::MouseButtonPress, points[0], dialBox->mapToGlobal(points[0]),
                       Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
@@ -91,27 +168,57 @@ void dial() {
     constexpr int Moves = 20000;
     QElapsedTimer clock;
     clock.start();
-    for (int i = 0; i < Moves; ++i) {
-        const QPointF p = points[i % std::size(points)];
-        QMouseEvent move(QEvent::MouseMove, p, dialBox->mapToGlobal(p), Qt::NoButton,
-                         Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(dialBox, &move);
-    }
+    for (int i = 0; i < Moves; ++i)
+        moveOnDial(dialBox, points[i % std::size(points)]);
     const double handlerOnly = clock.nsecsElapsed() / 1e3 / Moves;
     clock.restart();
     for (int i = 0; i < Moves / 10; ++i) {
-        const QPointF p = points[i % std::size(points)];
-        QMouseEvent move(QEvent::MouseMove, p, dialBox->mapToGlobal(p), Qt::NoButton,
-                         Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(dialBox, &move);
+        moveOnDial(dialBox, points[i % std::size(points)]);
         dialBox->repaint();
     }
     const double withPaint = clock.nsecsElapsed() / 1e3 / (Moves / 10);
-    QMouseEvent release(QEvent::MouseButtonRelease, points[0], dialBox->mapToGlobal(points[0]),
-                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(dialBox, &release);
-    row("dial: mouse move, handler", handlerOnly, "us");
-    row("dial: mouse move, handler and repaint of the dial", withPaint, "us");
+    release(dialBox);
+    row("dial: move to a frame shown before", handlerOnly, "us");
+    row("dial: move to a frame shown before, with repaint", withPaint, "us");
+}
+
+// Whether anything runs in the background once the windows are up: a 1 ms precise timer ticks
+// for a second with no window, after the calculator is shown, and after the timer window is
+// opened; the figure is how much later than 1 ms after its predecessor a tick came.
+void background() {
+    const auto worstHoldUp = [] {
+        QTimer ticker;
+        ticker.setTimerType(Qt::PreciseTimer);
+        ticker.setInterval(1);
+        QElapsedTimer clock;
+        qint64 last = -1;
+        QList<double> late;
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            const qint64 now = clock.nsecsElapsed();
+            if (last >= 0)
+                late << (now - last) / 1e6 - 1.0;
+            last = now;
+        });
+        clock.start();
+        ticker.start();
+        while (clock.elapsed() < 1000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        return QList<double>{median(late), worst(late)};
+    };
+    app::destroyWindows();
+    const QList<double> none = worstHoldUp();
+    app::startProgram();
+    QCoreApplication::processEvents();
+    const QList<double> calculator = worstHoldUp();
+    child<QPushButton>(&app::calculatorWindow(), "Command1")->click();
+    QCoreApplication::processEvents();
+    const QList<double> timer = worstHoldUp();
+    row("1 ms tick late by, no window (the machine), median", none[0], "ms");
+    row("1 ms tick late by, no window (the machine), worst", none[1], "ms");
+    row("1 ms tick late by, calculator shown, median", calculator[0], "ms");
+    row("1 ms tick late by, calculator shown, worst", calculator[1], "ms");
+    row("1 ms tick late by, timer window shown, median", timer[0], "ms");
+    row("1 ms tick late by, timer window shown, worst", timer[1], "ms");
 }
 
 // A private sound server for the cue figures: PulseAudio with a null sink (nothing is heard)
@@ -164,15 +271,6 @@ private:
     QProcess process;
 };
 
-double median(QList<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.isEmpty() ? 0 : values[values.size() / 2];
-}
-
-double worst(const QList<double> &values) {
-    return values.isEmpty() ? 0 : *std::max_element(values.begin(), values.end());
-}
-
 // From play() until a sound server has taken the cue, in ms (the player's own thread does
 // the work; this thread only watches).
 double untilTaken(CuePlayer &player, const QByteArray &cue) {
@@ -218,7 +316,7 @@ void cue() {
     row("cue: count tick with its cue, no server, median", median(none), "us");
     row("cue: count tick with its cue, no server, worst", worst(none), "us");
     if (!SoundServer::available()) {
-        std::printf("| %-52s | %12s | %-8s |\n", "cue: with a server", "no pulseaudio", "");
+        std::printf("| %-56s | %12s | %-8s |\n", "cue: with a server", "no pulseaudio", "");
         child<QPushButton>(&form, "Command2")->click();
         return;
     }
@@ -249,42 +347,124 @@ void cue() {
     row("cue: play() to the server taking it, reconnecting", median(takenAfterReconnect), "ms");
 }
 
-// Start-up to the first painted calculator window and peak memory, against a bare Qt window
-// of the same size started the same way, alternating, median of several runs each.
+// A private X server for the start-up figures under X, on a display number it picks itself.
+class XServer {
+public:
+    ~XServer() {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+    static bool available() { return !QStandardPaths::findExecutable("Xvfb").isEmpty(); }
+    // The display's name (":N"), or empty when the server did not start.
+    QString start() {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return {};
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.setStandardErrorFile(QProcess::nullDevice());
+        process.setChildProcessModifier([fds] { ::close(fds[0]); });
+        process.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"),
+                                               QString::number(fds[1]), QStringLiteral("-screen"),
+                                               QStringLiteral("0"), QStringLiteral("1280x1024x24"),
+                                               QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        ::close(fds[1]);
+        QByteArray number;
+        char c;
+        while (::read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        ::close(fds[0]);
+        return number.isEmpty() ? QString() : QStringLiteral(":") + QString::fromLatin1(number);
+    }
+
+private:
+    QProcess process;
+};
+
+struct StartupRun {
+    double shownMs = 0;      // process start to the first paint done
+    double peakMiB = 0;      // half a second after that
+    double timerMs = 0;      // pressing "Timer" to the timer window's first paint done
+    double timerPeakMiB = 0; // half a second after that
+};
+
+// Runs one probe; false if it failed.
+bool runProbe(const QString &program, const QProcessEnvironment &env, StartupRun &run) {
+    QProcess process;
+    process.setProcessEnvironment(env);
+    QElapsedTimer clock;
+    clock.start();
+    process.start(program, {});
+    QByteArray output;
+    while (!output.contains('\n') && process.waitForReadyRead(30000))
+        output += process.readAllStandardOutput();
+    run.shownMs = clock.nsecsElapsed() / 1e6;
+    process.waitForFinished(30000);
+    output += process.readAllStandardOutput();
+    const QRegularExpression peak(QStringLiteral("peak ([0-9]+) KiB"));
+    QRegularExpressionMatchIterator peaks = peak.globalMatch(QString::fromLatin1(output));
+    if (!output.startsWith("shown\n") || !peaks.hasNext())
+        return false;
+    run.peakMiB = peaks.next().captured(1).toDouble() / 1024.0;
+    if (peaks.hasNext())
+        run.timerPeakMiB = peaks.next().captured(1).toDouble() / 1024.0;
+    const QRegularExpressionMatch timer =
+        QRegularExpression(QStringLiteral("timer shown after ([0-9.]+) ms"))
+            .match(QString::fromLatin1(output));
+    run.timerMs = timer.captured(1).toDouble();
+    return true;
+}
+
+// Start-up to the first painted calculator window, peak memory half a second later, and
+// opening the timer window, against a bare Qt window of the same size in a program that links
+// Qt Widgets alone: started the same way, alternating, median of the runs. Offscreen, and
+// under X on a private server when Xvfb is there.
 void startup() {
-    const QString probe =
-        QCoreApplication::applicationDirPath() + QStringLiteral("/companion-startup-probe");
-    const QRegularExpression figures(QStringLiteral("painted, peak ([0-9]+) KiB"));
-    QMap<QString, QList<double>> times, memory;
-    for (int run = 0; run < 9; ++run) {
-        for (const QString &mode : {QStringLiteral("bare"), QStringLiteral("program")}) {
-            QProcess process;
-            QElapsedTimer clock;
-            clock.start();
-            process.start(probe, {mode});
-            QByteArray output;
-            while (!output.contains('\n') && process.waitForReadyRead(30000))
-                output += process.readAllStandardOutput();
-            const double elapsed = clock.nsecsElapsed() / 1e6;
-            process.waitForFinished(30000);
-            const QRegularExpressionMatch m = figures.match(QString::fromLatin1(output));
-            if (!m.hasMatch()) {
-                std::printf("startup probe failed: %s\n",
-                            process.readAllStandardError().constData());
+    const QString folder = QCoreApplication::applicationDirPath();
+    const QString bare = folder + QStringLiteral("/companion-bare-window");
+    const QString probe = folder + QStringLiteral("/companion-startup-probe");
+    XServer x;
+    QStringList platforms = {QStringLiteral("offscreen")};
+    QString display;
+    if (XServer::available() && !(display = x.start()).isEmpty())
+        platforms << QStringLiteral("xcb");
+    else
+        std::printf("| %-56s | %12s | %-8s |\n", "start-up under X", "no Xvfb", "");
+    for (const QString &platform : platforms) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+        if (platform == QLatin1String("xcb"))
+            env.insert(QStringLiteral("DISPLAY"), display);
+        // Quiet and alike for both: no session bus to look for.
+        env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        QList<double> bareShown, bareMemory, shown, memory, timer, timerMemory;
+        for (int i = 0; i < 21; ++i) {
+            StartupRun b, p;
+            if (!runProbe(bare, env, b) || !runProbe(probe, env, p)) {
+                std::printf("a start-up probe failed on %s\n", qPrintable(platform));
                 return;
             }
-            times[mode] << elapsed;
-            memory[mode] << m.captured(1).toDouble() / 1024.0;
+            bareShown << b.shownMs;
+            bareMemory << b.peakMiB;
+            shown << p.shownMs;
+            memory << p.peakMiB;
+            timer << p.timerMs;
+            timerMemory << p.timerPeakMiB;
         }
+        const QByteArray on = " (" + platform.toLatin1() + ")";
+        const auto figure = [&](const char *what, double value, const char *unit) {
+            row((QByteArray(what) + on).constData(), value, unit);
+        };
+        figure("start-up, bare Qt window", median(bareShown), "ms");
+        figure("start-up, calculator window", median(shown), "ms");
+        figure("start-up, ratio to the bare window", median(shown) / median(bareShown), "x");
+        figure("peak memory +0.5 s, bare Qt window", median(bareMemory), "MiB");
+        figure("peak memory +0.5 s, calculator", median(memory), "MiB");
+        figure("peak memory, calculator, ratio", median(memory) / median(bareMemory), "x");
+        figure("opening the timer window", median(timer), "ms");
+        figure("opening the timer window, slowest", worst(timer), "ms");
+        figure("peak memory +0.5 s, with the timer", median(timerMemory), "MiB");
+        figure("peak memory, with the timer, ratio", median(timerMemory) / median(bareMemory), "x");
     }
-    row("start-up to first paint, bare Qt window", median(times["bare"]), "ms");
-    row("start-up to first paint, calculator window", median(times["program"]), "ms");
-    row("start-up, ratio to the bare window", median(times["program"]) / median(times["bare"]),
-        "x");
-    row("peak memory at first paint, bare Qt window", median(memory["bare"]), "MiB");
-    row("peak memory at first paint, calculator window", median(memory["program"]), "MiB");
-    row("peak memory, ratio to the bare window", median(memory["program"]) / median(memory["bare"]),
-        "x");
 }
 
 // A real run: five count ticks, the start and 150 match ticks against the ideal schedule.
@@ -373,10 +553,10 @@ int main(int argc, char *argv[]) {
     QApplication application(argc, argv);
     QStringList wanted = application.arguments().mid(1);
     if (wanted.isEmpty())
-        wanted = {"startup", "flicker", "dial", "cue", "projector"};
+        wanted = {"startup", "flicker", "dial", "background", "cue", "projector"};
     app::startProgram();
-    std::printf("| %-52s | %12s | %-8s |\n|%s|%s|%s|\n", "figure", "value", "unit",
-                QByteArray(54, '-').constData(), QByteArray(14, '-').constData(),
+    std::printf("| %-56s | %12s | %-8s |\n|%s|%s|%s|\n", "figure", "value", "unit",
+                QByteArray(58, '-').constData(), QByteArray(14, '-').constData(),
                 QByteArray(10, '-').constData());
     if (wanted.contains("startup"))
         startup();
@@ -384,6 +564,8 @@ int main(int argc, char *argv[]) {
         flicker();
     if (wanted.contains("dial"))
         dial();
+    if (wanted.contains("background"))
+        background();
     if (wanted.contains("cue"))
         cue();
     if (wanted.contains("projector"))

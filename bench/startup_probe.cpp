@@ -1,61 +1,68 @@
-// Starts either the calculator window or a bare Qt window of the same size, and at its first
-// paint prints the peak memory so far and quits; the caller times the line's arrival.
-// Usage: companion-startup-probe program|bare
+// Starts the windows as the program's main() does and reports, one line each: "shown" once the
+// calculator's first paint is done; half a second later "peak N KiB"; then, after pressing "Timer",
+// "timer shown after T ms" once the timer window's first paint is done, and half a second
+// later "peak N KiB" again. The caller times the first line's arrival.
 #include "app/windows.h"
 #include "calculator/form1.h"
+#include "peak_memory.h"
+#include "timer/form2.h"
 
 #include <QApplication>
-#include <QFile>
-#include <QRegularExpression>
+#include <QElapsedTimer>
+#include <QPushButton>
 #include <QTimer>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
-// Peak resident memory of this process, in KiB.
-long peakMemory() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QRegularExpression hwm(QStringLiteral("VmHWM:\\s+(\\d+)"));
-    return hwm.match(QString::fromLatin1(status.readAll())).captured(1).toLong();
-}
-
+// Runs `then` once the first paint of the watched window is done.
 class FirstPaint : public QObject {
 public:
+    explicit FirstPaint(std::function<void()> then)
+        : m_then(std::move(then)) {}
     bool eventFilter(QObject *watched, QEvent *event) override {
-        if (event->type() == QEvent::Paint && !m_seen) {
-            m_seen = true;
-            QTimer::singleShot(0, [] {
-                std::printf("painted, peak %ld KiB\n", peakMemory());
-                std::fflush(stdout);
-                QCoreApplication::exit(0);
-            });
+        if (event->type() == QEvent::Paint && m_then) {
+            QTimer::singleShot(0, std::exchange(m_then, {}));
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
-    bool m_seen = false;
+    std::function<void()> m_then;
 };
+
+void say(const char *line) {
+    std::printf("%s\n", line);
+    std::fflush(stdout);
+}
 
 } // namespace
 
 int main(int argc, char *argv[]) {
     QApplication application(argc, argv);
-    const bool bare = application.arguments().value(1) == QLatin1String("bare");
-    FirstPaint firstPaint;
-    QWidget bareWindow;
-    QWidget *window = &bareWindow;
-    if (bare) {
-        bareWindow.resize(793, 546);
-        bareWindow.installEventFilter(&firstPaint);
-        bareWindow.show();
-    } else {
-        window = &app::calculatorWindow();
-        window->installEventFilter(&firstPaint);
-        app::startProgram();
-    }
+    QElapsedTimer opening;
+    FirstPaint timerShown([&] {
+        std::printf("timer shown after %.3f ms\n", opening.nsecsElapsed() / 1e6);
+        std::fflush(stdout);
+        QTimer::singleShot(500, [] {
+            std::printf("peak %ld KiB\n", peakMemoryKiB());
+            say("done");
+            QCoreApplication::exit(0);
+        });
+    });
+    FirstPaint calculatorShown([&] {
+        say("shown");
+        QTimer::singleShot(500, [&] {
+            std::printf("peak %ld KiB\n", peakMemoryKiB());
+            std::fflush(stdout);
+            opening.start();
+            app::timerWindow().installEventFilter(&timerShown);
+            app::calculatorWindow().findChild<QPushButton *>(QStringLiteral("Command1"))->click();
+        });
+    });
+    app::calculatorWindow().installEventFilter(&calculatorShown);
+    app::startProgram();
     const int result = QApplication::exec();
     app::destroyWindows();
     return result;

@@ -10,6 +10,7 @@
 #include "core/random.h"
 #include "kit/backgrounds.h"
 #include "kit/controls.h"
+#include "kit/dial_frames.h"
 #include "kit/fonts.h"
 #include "kit/handlers.h"
 #include "kit/keyboard_stop.h"
@@ -166,7 +167,10 @@ Form1::Form1(QWidget *parent)
     : QWidget(parent) {
     setUpWindow(this, QStringLiteral("Form1"),
                 QStringLiteral("Orvex Tarnovesta Points Calculator (power by Vantrel)"));
-    setWindowIcon(QIcon(QStringLiteral(":/calculator/icon.png")));
+    // From the picture itself: an icon made from a file name loads every image plugin to learn
+    // the file's format.
+    setWindowIcon(
+        QIcon(QPixmap::fromImage(embeddedPixels(QStringLiteral(":/calculator/icon.png")))));
 
     createMissionPictures();
     createLabels();
@@ -186,7 +190,7 @@ void Form1::createMissionPictures() {
     for (const MissionPicture &m : MissionPictures)
         Image1[m.index] =
             pictureBox(this, arrayName("Image1", m.index), m.place, Fit::NaturalSize,
-                       QStringLiteral(":/calculator/mission-%1.png").arg(m.index),
+                       QStringLiteral(":/calculator/mission-%1.ppm").arg(m.index),
                        QStringLiteral("Mission picture: %1").arg(QLatin1String(m.shows)));
 }
 
@@ -240,12 +244,15 @@ void Form1::createCellOutlines() {
 }
 
 void Form1::createDialAndRack() {
-    Image2 =
-        pictureBox(this, "Image2", {1560, 4320, 4050, 2145}, Fit::NaturalSize,
-                   QStringLiteral(":/calculator/beam-00.png"), QStringLiteral("Beam position 0"));
+    // The dial gets its first frame from the reset, before the window is shown. Its scale is
+    // copied once into the screen's pixel format, so that steering repaints a plain copy.
+    dialScale = Picture(embeddedPixels(QStringLiteral(":/calculator/dial.ppm"))
+                            .convertToFormat(QImage::Format_RGB32));
+    Image2 = pictureBox(this, "Image2", {1560, 4320, 4050, 2145}, Fit::NaturalSize, QString(),
+                        QStringLiteral("Beam position 0"));
     Image3 = pictureBox(this, "Image3", {7470, 5640, 4050, 1065}, Fit::NaturalSize,
-                        QStringLiteral(":/calculator/rack.png"), QStringLiteral("Ball rack"));
-    const QPixmap designEmptyBall = loadPicture(QStringLiteral(":/calculator/ball-3.png"));
+                        QStringLiteral(":/calculator/rack.ppm"), QStringLiteral("Ball rack"));
+    const Picture designEmptyBall = loadPicture(QStringLiteral(":/calculator/ball-3.png"));
     for (int i = 0; i < rack::Balls; ++i) {
         Image5[i] = pictureBox(this, arrayName("Image5", i),
                                {BallPlaces[i].x(), BallPlaces[i].y(), 495, 495}, Fit::Stretch,
@@ -255,16 +262,15 @@ void Form1::createDialAndRack() {
         Image5[i]->setCursor(Qt::PointingHandCursor);
     }
     Image7 = pictureBox(this, "Image7", {8040, 7320, 3615, 735}, Fit::Stretch,
-                        QStringLiteral(":/logo.png"), QStringLiteral("Maker's logo"));
+                        QStringLiteral(":/logo.ppm"), QStringLiteral("Maker's logo"));
 }
 
-// Hidden boxes whose pictures the visible ones share.
+// Hidden boxes whose pictures the visible ones share. The dial's frames are prepared when
+// first needed (beamFrame).
 void Form1::createPictureStores() {
     for (int f = 0; f < beam::Positions; ++f) {
-        Image4[f] =
-            pictureBox(this, arrayName("Image4", f), {0, 0, 375, 375}, Fit::Stretch,
-                       QStringLiteral(":/calculator/beam-%1.png").arg(f, 2, 10, QLatin1Char('0')),
-                       QStringLiteral("Beam position %1").arg(f));
+        Image4[f] = pictureBox(this, arrayName("Image4", f), {0, 0, 375, 375}, Fit::Stretch,
+                               QString(), QStringLiteral("Beam position %1").arg(f));
         Image4[f]->hide();
     }
     for (int c = 0; c < 4; ++c) {
@@ -388,6 +394,9 @@ void Form1::createTimers() {
     Timer2 = new QTimer(this);
     Timer2->setObjectName(QStringLiteral("Timer2"));
     Timer2->setInterval(500);
+    // Precise timers keep the reveal's half-second steps; a coarse one may fire 5 % early or late.
+    for (QTimer *t : {Timer1, Timer2})
+        t->setTimerType(Qt::PreciseTimer);
 }
 
 void Form1::connectHandlers() {
@@ -530,8 +539,23 @@ void Form1::moveBeam(int position) {
     showFrame(beamIndex);
 }
 
+// Frame f of the dial: the bare scale with the patch of pixels that holds its beam laid over
+// it. Prepared the first time it is shown, at once (the patch is stored uncompressed: it is
+// copied, not decoded), and kept in its store box from then on.
+const Picture &Form1::beamFrame(int f) {
+    PictureBox *store = Image4[f];
+    if (store->picture().isNull()) {
+        const QString patch =
+            QStringLiteral(":/calculator/beam-%1.ppm").arg(f, 2, 10, QLatin1Char('0'));
+        store->setPicture(
+            Picture::patched(dialScale, embeddedPixels(patch).convertToFormat(QImage::Format_RGB32),
+                             dialFrames::beamArea(f).topLeft()));
+    }
+    return store->picture();
+}
+
 void Form1::showFrame(int frame) {
-    Image2->setPicture(Image4[frame]->picture());
+    Image2->setPicture(beamFrame(frame));
     Image2->setAccessibleName(QStringLiteral("Beam position %1").arg(frame));
     if (dialStop)
         dialStop->setValue(frame);

@@ -3,6 +3,7 @@
 
 #include "calculator/ball_rack.h"
 #include "core/int16.h"
+#include "kit/picture.h"
 
 #include <QWidget>
 #include <array>
@@ -67,6 +68,7 @@ private:
     ScoreSheet readSheet() const;
     void steerBeam(int button, float x, float y);
     void moveBeam(int position);
+    const Picture &beamFrame(int f);
     void showFrame(int frame);
     void showRack(const rack::BallRack &next);
     void showSideColours();
@@ -77,6 +79,8 @@ private:
     rack::BallRack ballRack;
     int16::Value score = 0;
     int16::Value revealTicks = 0;
+    // The dial's scale without a beam, under every frame.
+    Picture dialScale;
 
     // Controls, named as in the layout; control arrays are indexed as designed, so slots
     // that the design leaves out (Image1(9), Label3(1), ...) stay empty.

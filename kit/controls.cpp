@@ -60,25 +60,22 @@ PictureBox::PictureBox(Fit fit, QWidget *parent)
     : QWidget(parent)
     , m_fit(fit) {}
 
-void PictureBox::setPicture(const QPixmap &picture) {
+void PictureBox::setPicture(const Picture &picture) {
     m_picture = picture;
     update();
 }
 
 bool PictureBox::showsPictureOf(const PictureBox *other) const {
-    return m_picture.cacheKey() == other->m_picture.cacheKey();
+    return m_picture.sameAs(other->m_picture);
 }
 
 void PictureBox::paintEvent(QPaintEvent *) {
     if (m_picture.isNull())
         return;
     QPainter painter(this);
-    if (m_fit == Fit::Stretch) {
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawPixmap(rect(), m_picture);
-    } else {
-        painter.drawPixmap(QPoint(0, 0), m_picture);
-    }
+    m_picture.paint(painter, m_fit == Fit::Stretch
+                                 ? QRectF(rect())
+                                 : QRectF(QPointF(0, 0), m_picture.deviceIndependentSize()));
 }
 
 void PictureBox::mousePressEvent(QMouseEvent *event) {
@@ -242,19 +239,8 @@ void OptionButton::keepGroupsTabStop() {
 
 // ---- building from the layout
 
-QPixmap loadPicture(const QString &resource) {
-    // On a screen of more than one device pixel per logical pixel, the picture drawn at twice
-    // the size keeps edges sharp; it covers the same logical size.
-    if (qApp->devicePixelRatio() > 1.0) {
-        QString doubled = resource;
-        doubled.insert(resource.lastIndexOf(QLatin1Char('.')), QStringLiteral("@2x"));
-        QPixmap sharp(doubled);
-        if (!sharp.isNull()) {
-            sharp.setDevicePixelRatio(2.0);
-            return sharp;
-        }
-    }
-    return QPixmap(resource);
+Picture loadPicture(const QString &resource) {
+    return Picture(embeddedPixels(resource));
 }
 
 QString arrayName(const char *array, int index) {

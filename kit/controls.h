@@ -3,26 +3,26 @@
 // captions wrap inside their rectangle.
 #pragma once
 
+#include "kit/picture.h"
 #include "kit/twips.h"
 
 #include <QCheckBox>
 #include <QLabel>
-#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QWidget>
 
 // A picture box: shows one picture, stretched to the box or at its natural size from the
-// top-left corner. Pictures are implicitly shared, so pointing a box at the picture of
-// another box shares the same decoded image; cacheKey() tells two pictures apart.
+// top-left corner. Pictures are shared objects, so pointing a box at the picture of another
+// box shows that very picture, neither copied nor decoded again.
 class PictureBox : public QWidget {
     Q_OBJECT
 public:
     enum class Fit { Stretch, NaturalSize };
     explicit PictureBox(Fit fit, QWidget *parent = nullptr);
 
-    void setPicture(const QPixmap &picture);
-    const QPixmap &picture() const { return m_picture; }
+    void setPicture(const Picture &picture);
+    const Picture &picture() const { return m_picture; }
     bool showsPictureOf(const PictureBox *other) const;
 
 signals:
@@ -42,7 +42,7 @@ protected:
 
 private:
     Fit m_fit;
-    QPixmap m_picture;
+    Picture m_picture;
 };
 
 // A rectangle outline, one pixel wide, transparent inside and to the mouse.
@@ -134,7 +134,7 @@ QString arrayName(const char *array, int index);
 void setUpWindow(QWidget *window, const QString &name, const QString &title);
 
 // An embedded picture, in the density of the screen where one is drawn for it.
-QPixmap loadPicture(const QString &resource);
+Picture loadPicture(const QString &resource);
 
 // A picture box showing an embedded picture (none for an empty resource name), with the name
 // a screen reader reads for it.

@@ -1,14 +1,32 @@
 // The fonts of the two windows.
 #include "kit/fonts.h"
 
+#include <QFontDatabase>
 #include <QStringList>
 
 namespace fonts {
 
+namespace {
+
+// The families of a list that the system has (all of them if it has none): asking for a family
+// the system lacks sets the font database searching the system's fallbacks for it, about a
+// millisecond for each font, before it tries the next family of the list.
+QStringList installed(const QStringList &families) {
+    QStringList found;
+    for (const QString &family : families)
+        if (QFontDatabase::hasFamily(family))
+            found << family;
+    return found.isEmpty() ? families : found;
+}
+
+} // namespace
+
 QFont song(qreal points, QFont::Weight weight) {
     QFont font;
-    font.setFamilies({QStringLiteral("SimSun"), QStringLiteral("宋体"),
-                      QStringLiteral("AR PL UMing CN"), QStringLiteral("AR PL UMing TW")});
+    static const QStringList families =
+        installed({QStringLiteral("SimSun"), QStringLiteral("宋体"),
+                   QStringLiteral("AR PL UMing CN"), QStringLiteral("AR PL UMing TW")});
+    font.setFamilies(families);
     font.setPointSizeF(points);
     font.setWeight(weight);
     return font;
@@ -16,7 +34,9 @@ QFont song(qreal points, QFont::Weight weight) {
 
 QFont windowDefault() {
     QFont font;
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans")});
+    static const QStringList families =
+        installed({QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans")});
+    font.setFamilies(families);
     font.setPointSizeF(7);
     return font;
 }

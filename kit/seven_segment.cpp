@@ -69,7 +69,7 @@ const std::array<const char *, 10> DigitSegments{"abcdef", "bc",     "abdeg", "a
 
 } // namespace
 
-QColor colourOf(int colourSet) {
+QColor displayColour(int colourSet) {
     static const std::array<QColor, 3> colours{QColor(255, 0, 0), QColor(255, 102, 0),
                                                QColor(0, 100, 0)};
     return colours.at(colourSet);
@@ -83,7 +83,7 @@ QList<QPolygonF> litSegments(int digit) {
 }
 
 QList<QRectF> colonDots() {
-    const qreal x = ColonFrame.width() / 2.0;
+    const qreal x = ColonSize.width() / 2.0;
     const qreal r = ColonDotDiameter / 2;
     return {QRectF(x - r, ColonUpperY - r, 2 * r, 2 * r),
             QRectF(x - r, ColonLowerY - r, 2 * r, 2 * r)};

@@ -6,18 +6,19 @@
 #include <QList>
 #include <QPolygonF>
 #include <QRectF>
-#include <QSizeF>
+#include <QSize>
 
 class QPainter;
 
 namespace sevenSegment {
 
-// The frames the shapes are drawn in; a painter scaled to a box draws them to fill it.
-constexpr QSizeF DigitFrame(233, 467);
-constexpr QSizeF ColonFrame(58, 467);
+// The design sizes, in pixels: the shapes are laid out in these coordinates, and a painter
+// scaled to a box draws them to fill it.
+constexpr QSize DigitSize(233, 467);
+constexpr QSize ColonSize(58, 467);
 
-// The display colour of a colour set: 0 red, 1 orange, 2 green.
-QColor colourOf(int colourSet);
+// The display colour of colour set 0 (red), 1 (orange) or 2 (green).
+QColor displayColour(int colourSet);
 
 // The shapes themselves, in the frames above: the lit segments of a digit, and the colon's two
 // dots (the rectangles their circles fill).

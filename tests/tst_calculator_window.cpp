@@ -20,6 +20,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTest>
+#include <cmath>
 
 class CalculatorWindowTest : public QObject {
     Q_OBJECT
@@ -50,6 +51,7 @@ private slots:
     void calculateAgainDuringTheFlicker();
 
     void dialFollowsTheMouse();
+    void dialShowsTheBeamOfEveryPosition();
     void rack_data();
     void rack();
     void totalsSetByClicksAndDrags_data();
@@ -341,6 +343,9 @@ void CalculatorWindowTest::startState() {
     QVERIFY(!control<QTimer>("Timer2")->isActive());
     QCOMPARE(control<QTimer>("Timer1")->interval(), 1);
     QCOMPARE(control<QTimer>("Timer2")->interval(), 500);
+    // The reveal keeps its half-second steps: a coarse timer may fire 5 % early or late.
+    QCOMPARE(control<QTimer>("Timer1")->timerType(), Qt::PreciseTimer);
+    QCOMPARE(control<QTimer>("Timer2")->timerType(), Qt::PreciseTimer);
     QCOMPARE(form->focusWidget(), control("Check1"));
 
     // The keyboard order, one control after another from the first: the designed order, then
@@ -654,6 +659,46 @@ void CalculatorWindowTest::dialFollowsTheMouse() {
     QTest::mousePress(dial, Qt::LeftButton, {}, QPoint(200, 135));
     QCOMPARE(state().beamIndex(), 0);
     QTest::mouseRelease(dial, Qt::LeftButton, {}, QPoint(200, 135));
+}
+
+void CalculatorWindowTest::dialShowsTheBeamOfEveryPosition() {
+    // Each frame is put together when first shown; whatever order the positions come in, the
+    // dial shows the beam at its position's angle, and not at its neighbours'.
+    QWidget *dial = control("Image2");
+    const QColor beamRed(0xd8, 0x25, 0x1d);
+    const auto alongBeam = [](int position, double radius) {
+        // On the beam's centre line; 41 and 83 pixels from the pivot are clear of its holes.
+        const double angle = position * 3.75 * M_PI / 180;
+        return QPointF(135 + radius * std::cos(angle), 135 - radius * std::sin(angle));
+    };
+    for (const int position : {48, 0, 37, 1, 24, 47, 23, 12, 25, 13, 36, 2, 46, 11, 35, 30}) {
+        // The middle of the position's band of angles, 80 pixels out from the pivot.
+        const int fromEnd = position <= 24 ? position : 48 - position;
+        const double degrees = fromEnd == 0    ? 1.875
+                               : fromEnd == 24 ? 89.0
+                                               : 3.75 * fromEnd + 0.9375;
+        const double side = position <= 24 ? 1 : -1;
+        const QPoint at = QPointF(135 + side * 80 * std::cos(degrees * M_PI / 180),
+                                  135 - 80 * std::sin(degrees * M_PI / 180))
+                              .toPoint();
+        QTest::mousePress(dial, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(dial, Qt::LeftButton, {}, at);
+        QCOMPARE(state().beamIndex(), position);
+        QVERIFY(state().dialShowsItsIndex());
+        const QImage shot = dial->grab().toImage();
+        const auto colourAt = [&](QPointF p) {
+            return shot.pixelColor((p * shot.devicePixelRatio()).toPoint());
+        };
+        for (const double radius : {41.0, 83.0})
+            QVERIFY2(colourAt(alongBeam(position, radius)) == beamRed,
+                     qPrintable(QString::number(position)));
+        // Near its tip the beam lies clear of where its neighbours' beams would be.
+        for (const int other : {position - 1, position + 1})
+            if (other >= 0 && other <= 48)
+                QVERIFY2(
+                    colourAt(alongBeam(other, 83)) != beamRed,
+                    qPrintable(QStringLiteral("%1 shows a beam at %2").arg(position).arg(other)));
+    }
 }
 
 void CalculatorWindowTest::rack_data() {

@@ -6,6 +6,8 @@
 #include "timer/form2.h"
 #include "window_helpers.h"
 
+#include <QAccessible>
+#include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -19,6 +21,8 @@ private slots:
 
     void layout_data();
     void layout();
+    void storesDrawTheReferencePictures_data();
+    void storesDrawTheReferencePictures();
     void firstShown();
     void completeRun();
     void startDuringTheCount();
@@ -107,6 +111,40 @@ void TimerWindowTest::layout() {
     for (int c = 0; c < 3; ++c)
         QVERIFY(
             !form->findChild<QWidget *>(QStringLiteral("Image6(%1)").arg(c))->isVisibleTo(form));
+}
+
+void TimerWindowTest::storesDrawTheReferencePictures_data() {
+    QTest::addColumn<QString>("store");
+    QTest::addColumn<QString>("picture");
+    for (int i = 0; i < 30; ++i)
+        QTest::addRow("Image5(%d)", i)
+            << QStringLiteral("Image5(%1)").arg(i)
+            << QStringLiteral("digit-%1").arg(i, 2, 10, QLatin1Char('0'));
+    for (int c = 0; c < 3; ++c)
+        QTest::addRow("Image6(%d)", c)
+            << QStringLiteral("Image6(%1)").arg(c) << QStringLiteral("colon-%1").arg(c);
+}
+
+void TimerWindowTest::storesDrawTheReferencePictures() {
+    // The window draws its digits and colons; drawn at their design size they are, pixel for
+    // pixel, the artwork tool's reference pictures: digit d in colour set c at Image5(10c + d).
+    QFETCH(QString, store);
+    QFETCH(QString, picture);
+    const qreal density = qApp->devicePixelRatio() > 1 ? 2.0 : 1.0;
+    const QImage reference =
+        QImage(QStringLiteral(TIMER_REFERENCE_PICTURES "/%1%2.png")
+                   .arg(picture, density > 1 ? QStringLiteral("@2x") : QString()))
+            .convertToFormat(QImage::Format_RGB32);
+    QVERIFY(!reference.isNull());
+    const Picture &drawing = controlOf<PictureBox>(form, store)->picture();
+    QImage drawn(reference.size(), QImage::Format_RGB32);
+    drawn.setDevicePixelRatio(density);
+    drawn.fill(Qt::white);
+    QPainter painter(&drawn);
+    drawing.paint(painter, QRectF(QPointF(0, 0), drawing.deviceIndependentSize()));
+    painter.end();
+    drawn.setDevicePixelRatio(1);
+    QVERIFY(drawn == reference);
 }
 
 void TimerWindowTest::firstShown() {

@@ -16,11 +16,76 @@
 #include "timer/wav_image.h"
 
 #include <QFile>
+#include <QLibrary>
 #include <algorithm>
 #include <atomic>
 #include <pulse/pulseaudio.h>
 
 namespace {
+
+// The client library's functions, found when the first cue plays: the library and the codecs it
+// brings along are loaded then, not when the program starts (the calculator never needs them).
+// When the library cannot be loaded, no cue plays, as without a sound server.
+#define PULSE_FUNCTIONS(F)                                                                         \
+    F(pa_context_connect)                                                                          \
+    F(pa_context_disconnect)                                                                       \
+    F(pa_context_get_state)                                                                        \
+    F(pa_context_new_with_proplist)                                                                \
+    F(pa_context_rttime_new)                                                                       \
+    F(pa_context_set_state_callback)                                                               \
+    F(pa_context_unref)                                                                            \
+    F(pa_frame_size)                                                                               \
+    F(pa_mainloop_api_once)                                                                        \
+    F(pa_operation_unref)                                                                          \
+    F(pa_proplist_contains)                                                                        \
+    F(pa_proplist_free)                                                                            \
+    F(pa_proplist_from_string)                                                                     \
+    F(pa_proplist_new)                                                                             \
+    F(pa_proplist_sets)                                                                            \
+    F(pa_rtclock_now)                                                                              \
+    F(pa_stream_connect_playback)                                                                  \
+    F(pa_stream_disconnect)                                                                        \
+    F(pa_stream_drain)                                                                             \
+    F(pa_stream_get_buffer_attr)                                                                   \
+    F(pa_stream_get_state)                                                                         \
+    F(pa_stream_new)                                                                               \
+    F(pa_stream_set_state_callback)                                                                \
+    F(pa_stream_unref)                                                                             \
+    F(pa_stream_write)                                                                             \
+    F(pa_threaded_mainloop_free)                                                                   \
+    F(pa_threaded_mainloop_get_api)                                                                \
+    F(pa_threaded_mainloop_lock)                                                                   \
+    F(pa_threaded_mainloop_new)                                                                    \
+    F(pa_threaded_mainloop_set_name)                                                               \
+    F(pa_threaded_mainloop_start)                                                                  \
+    F(pa_threaded_mainloop_stop)                                                                   \
+    F(pa_threaded_mainloop_unlock)                                                                 \
+    F(pa_usec_to_bytes)
+
+struct PulseLibrary {
+#define PULSE_POINTER(name) decltype(&::name) name = nullptr;
+    PULSE_FUNCTIONS(PULSE_POINTER)
+#undef PULSE_POINTER
+    bool loaded = false;
+};
+
+const PulseLibrary &pulse() {
+    static const PulseLibrary library = [] {
+        PulseLibrary found;
+        QLibrary file(QStringLiteral("pulse"), 0);
+        if (!file.load())
+            return found;
+#define PULSE_RESOLVE(name)                                                                        \
+    found.name = reinterpret_cast<decltype(&::name)>(file.resolve(#name));                         \
+    if (!found.name)                                                                               \
+        return PulseLibrary();
+        PULSE_FUNCTIONS(PULSE_RESOLVE)
+#undef PULSE_RESOLVE
+        found.loaded = true;
+        return found;
+    }();
+    return library;
+}
 
 // What sound mixers show for the program's stream, unless the user's PULSE_PROP or
 // PULSE_PROP_<key> settings give their own.
@@ -46,10 +111,10 @@ bool userSets(const char *key) {
     const QByteArray all = qgetenv("PULSE_PROP");
     if (all.isEmpty())
         return false;
-    pa_proplist *given = pa_proplist_from_string(all.constData());
-    const bool found = given && pa_proplist_contains(given, key) == 1;
+    pa_proplist *given = pulse().pa_proplist_from_string(all.constData());
+    const bool found = given && pulse().pa_proplist_contains(given, key) == 1;
     if (given)
-        pa_proplist_free(given);
+        pulse().pa_proplist_free(given);
     return found;
 }
 
@@ -57,9 +122,9 @@ class Locked {
 public:
     explicit Locked(pa_threaded_mainloop *loop)
         : loop(loop) {
-        pa_threaded_mainloop_lock(loop);
+        pulse().pa_threaded_mainloop_lock(loop);
     }
-    ~Locked() { pa_threaded_mainloop_unlock(loop); }
+    ~Locked() { pulse().pa_threaded_mainloop_unlock(loop); }
     Locked(const Locked &) = delete;
     Locked &operator=(const Locked &) = delete;
 
@@ -106,12 +171,14 @@ struct CuePlayer::Output {
 };
 
 CuePlayer::Output::Output() {
-    loop = pa_threaded_mainloop_new();
+    if (!pulse().loaded)
+        return;
+    loop = pulse().pa_threaded_mainloop_new();
     if (!loop)
         return;
-    pa_threaded_mainloop_set_name(loop, "cue-player");
-    if (pa_threaded_mainloop_start(loop) < 0) {
-        pa_threaded_mainloop_free(loop);
+    pulse().pa_threaded_mainloop_set_name(loop, "cue-player");
+    if (pulse().pa_threaded_mainloop_start(loop) < 0) {
+        pulse().pa_threaded_mainloop_free(loop);
         loop = nullptr;
     }
 }
@@ -124,8 +191,8 @@ CuePlayer::Output::~Output() {
         closing = true;
         dropContext();
     }
-    pa_threaded_mainloop_stop(loop);
-    pa_threaded_mainloop_free(loop);
+    pulse().pa_threaded_mainloop_stop(loop);
+    pulse().pa_threaded_mainloop_free(loop);
 }
 
 void CuePlayer::Output::connectSoon() {
@@ -138,24 +205,25 @@ void CuePlayer::Output::connectSoon() {
         if (!output->closing)
             output->connect();
     };
-    pa_mainloop_api_once(pa_threaded_mainloop_get_api(loop), run, this);
+    pulse().pa_mainloop_api_once(pulse().pa_threaded_mainloop_get_api(loop), run, this);
 }
 
 void CuePlayer::Output::connect() {
     dropContext();
-    pa_proplist *properties = pa_proplist_new();
+    pa_proplist *properties = pulse().pa_proplist_new();
     for (const auto &[key, value] : Properties)
         if (!userSets(key))
-            pa_proplist_sets(properties, key, value);
-    context = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(loop), nullptr, properties);
-    pa_proplist_free(properties);
+            pulse().pa_proplist_sets(properties, key, value);
+    context = pulse().pa_context_new_with_proplist(pulse().pa_threaded_mainloop_get_api(loop),
+                                                   nullptr, properties);
+    pulse().pa_proplist_free(properties);
     if (!context) {
         waiting = false;
         return;
     }
-    pa_context_set_state_callback(context, contextChanged, this);
+    pulse().pa_context_set_state_callback(context, contextChanged, this);
     // No autospawn: a player of short cues never starts a sound server of its own.
-    if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+    if (pulse().pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
         waiting = false;
 }
 
@@ -163,15 +231,15 @@ void CuePlayer::Output::dropContext() {
     releaseStream();
     if (!context)
         return;
-    pa_context_set_state_callback(context, nullptr, nullptr);
-    pa_context_disconnect(context);
-    pa_context_unref(context);
+    pulse().pa_context_set_state_callback(context, nullptr, nullptr);
+    pulse().pa_context_disconnect(context);
+    pulse().pa_context_unref(context);
     context = nullptr;
 }
 
 void CuePlayer::Output::contextChanged(pa_context *context, void *self) {
     auto *output = static_cast<Output *>(self);
-    switch (pa_context_get_state(context)) {
+    switch (pulse().pa_context_get_state(context)) {
     case PA_CONTEXT_READY:
         if (output->waiting)
             output->startStream();
@@ -188,38 +256,39 @@ void CuePlayer::Output::contextChanged(pa_context *context, void *self) {
 
 void CuePlayer::Output::startStream() {
     waiting = false;
-    if (pa_rtclock_now() - due > StaleAfter)
+    if (pulse().pa_rtclock_now() - due > StaleAfter)
         return;
-    stream = pa_stream_new(context, "Timer cue", &format, nullptr);
+    stream = pulse().pa_stream_new(context, "Timer cue", &format, nullptr);
     if (!stream)
         return;
-    pa_stream_set_state_callback(stream, streamChanged, this);
+    pulse().pa_stream_set_state_callback(stream, streamChanged, this);
     pa_buffer_attr buffer;
     buffer.maxlength = static_cast<uint32_t>(-1);
-    buffer.tlength = static_cast<uint32_t>(pa_usec_to_bytes(Latency, &format));
+    buffer.tlength = static_cast<uint32_t>(pulse().pa_usec_to_bytes(Latency, &format));
     buffer.prebuf = static_cast<uint32_t>(-1);
     buffer.minreq = static_cast<uint32_t>(-1);
     buffer.fragsize = static_cast<uint32_t>(-1);
-    if (pa_stream_connect_playback(stream, nullptr, &buffer, PA_STREAM_ADJUST_LATENCY, nullptr,
-                                   nullptr) < 0)
+    if (pulse().pa_stream_connect_playback(stream, nullptr, &buffer, PA_STREAM_ADJUST_LATENCY,
+                                           nullptr, nullptr) < 0)
         releaseStream();
 }
 
 void CuePlayer::Output::streamChanged(pa_stream *stream, void *self) {
     auto *output = static_cast<Output *>(self);
-    switch (pa_stream_get_state(stream)) {
+    switch (pulse().pa_stream_get_state(stream)) {
     case PA_STREAM_READY: {
         // The whole cue at once: the server queues up to maxlength (4 MiB unless configured
         // lower), far more than the longest cue, so nothing needs feeding later and the
         // caller's bytes are not read after this.
-        const size_t room = pa_stream_get_buffer_attr(stream)->maxlength;
-        const size_t frame = pa_frame_size(&output->format);
+        const size_t room = pulse().pa_stream_get_buffer_attr(stream)->maxlength;
+        const size_t frame = pulse().pa_frame_size(&output->format);
         const size_t length = std::min(output->length, room / frame * frame);
-        if (pa_stream_write(stream, output->samples, length, nullptr, 0, PA_SEEK_RELATIVE) < 0)
+        if (pulse().pa_stream_write(stream, output->samples, length, nullptr, 0, PA_SEEK_RELATIVE) <
+            0)
             break;
         ++output->started;
-        if (pa_operation *draining = pa_stream_drain(stream, drained, output))
-            pa_operation_unref(draining);
+        if (pa_operation *draining = pulse().pa_stream_drain(stream, drained, output))
+            pulse().pa_operation_unref(draining);
         break;
     }
     case PA_STREAM_FAILED:
@@ -236,8 +305,8 @@ void CuePlayer::Output::drained(pa_stream *stream, int success, void *self) {
     auto *output = static_cast<Output *>(self);
     if (!success || stream != output->stream || output->release)
         return;
-    output->release = pa_context_rttime_new(output->context, pa_rtclock_now() + ReleaseAfter,
-                                            releaseLater, output);
+    output->release = pulse().pa_context_rttime_new(
+        output->context, pulse().pa_rtclock_now() + ReleaseAfter, releaseLater, output);
 }
 
 void CuePlayer::Output::releaseLater(pa_mainloop_api *api, pa_time_event *event, const timeval *,
@@ -250,33 +319,33 @@ void CuePlayer::Output::releaseLater(pa_mainloop_api *api, pa_time_event *event,
 
 void CuePlayer::Output::releaseStream() {
     if (release) {
-        pa_threaded_mainloop_get_api(loop)->time_free(release);
+        pulse().pa_threaded_mainloop_get_api(loop)->time_free(release);
         release = nullptr;
     }
     if (!stream)
         return;
-    if (pa_stream_get_state(stream) == PA_STREAM_CREATING) {
+    if (pulse().pa_stream_get_state(stream) == PA_STREAM_CREATING) {
         // The server has not made it yet, and only a stream it made can be disconnected:
         // that is left to the stream's own state callback, which also lets go of it.
-        pa_stream_set_state_callback(stream, disconnectWhenMade, nullptr);
+        pulse().pa_stream_set_state_callback(stream, disconnectWhenMade, nullptr);
     } else {
-        pa_stream_set_state_callback(stream, nullptr, nullptr);
-        if (pa_stream_get_state(stream) == PA_STREAM_READY)
-            pa_stream_disconnect(stream);
-        pa_stream_unref(stream);
+        pulse().pa_stream_set_state_callback(stream, nullptr, nullptr);
+        if (pulse().pa_stream_get_state(stream) == PA_STREAM_READY)
+            pulse().pa_stream_disconnect(stream);
+        pulse().pa_stream_unref(stream);
     }
     stream = nullptr;
 }
 
 void CuePlayer::Output::disconnectWhenMade(pa_stream *stream, void *) {
-    switch (pa_stream_get_state(stream)) {
+    switch (pulse().pa_stream_get_state(stream)) {
     case PA_STREAM_READY:
-        pa_stream_disconnect(stream); // comes back here as terminated
+        pulse().pa_stream_disconnect(stream); // comes back here as terminated
         break;
     case PA_STREAM_FAILED:
     case PA_STREAM_TERMINATED:
-        pa_stream_set_state_callback(stream, nullptr, nullptr);
-        pa_stream_unref(stream);
+        pulse().pa_stream_set_state_callback(stream, nullptr, nullptr);
+        pulse().pa_stream_unref(stream);
         break;
     default:
         break;
@@ -313,10 +382,10 @@ void CuePlayer::play(const QByteArray &image) {
     o.format.channels = static_cast<uint8_t>(wav.channels);
     o.samples = image.constData() + wav.dataOffset;
     o.length = static_cast<size_t>(wav.frames() * wav.frameBytes);
-    o.due = pa_rtclock_now();
+    o.due = pulse().pa_rtclock_now();
     o.waiting = true;
     const pa_context_state_t state =
-        o.context ? pa_context_get_state(o.context) : PA_CONTEXT_UNCONNECTED;
+        o.context ? pulse().pa_context_get_state(o.context) : PA_CONTEXT_UNCONNECTED;
     if (state == PA_CONTEXT_READY)
         o.startStream();
     else if (!PA_CONTEXT_IS_GOOD(state))

@@ -6,11 +6,13 @@
 #include "kit/fonts.h"
 #include "kit/handlers.h"
 #include "kit/screen_reader.h"
+#include "kit/seven_segment.h"
 #include "kit/twips.h"
 #include "timer/countdown.h"
 
 #include <QCloseEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QTimer>
 
@@ -20,8 +22,21 @@ using countdown::Green;
 using countdown::Red;
 const char *const ColourNames[] = {"red", "orange", "green"};
 
-QString digitResource(int storeIndex) {
-    return QStringLiteral(":/timer/digit-%1.png").arg(storeIndex, 2, 10, QLatin1Char('0'));
+// Digits and colons are shapes, drawn at the size of the box that shows them; nothing is
+// decoded, and a store picture is a few bytes.
+Picture digitPicture(int storeIndex) {
+    const int digit = storeIndex % 10;
+    const QColor colour = sevenSegment::displayColour(storeIndex / 10);
+    return Picture::drawing(sevenSegment::DigitSize, [digit, colour](QPainter &painter) {
+        sevenSegment::paintDigit(painter, digit, colour);
+    });
+}
+
+Picture colonPicture(int colourSet) {
+    const QColor colour = sevenSegment::displayColour(colourSet);
+    return Picture::drawing(sevenSegment::ColonSize, [colour](QPainter &painter) {
+        sevenSegment::paintColon(painter, colour);
+    });
 }
 
 QString digitDescription(int storeIndex) {
@@ -50,13 +65,14 @@ void Form2::createClockReading() {
 
 void Form2::createControls() {
     using Fit = PictureBox::Fit;
-    // The boxes start with the red zeros they were designed with (one decoded picture, not the
+    // The boxes start with the red zeros they were designed with (one picture, not the
     // store's); the load handler replaces them.
-    const QPixmap designZero = loadPicture(digitResource(0));
+    const Picture designZero = digitPicture(0);
     Image1 = pictureBox(this, "Image1", {240, 240, 3255, 6840}, Fit::Stretch, QString(), QString());
     Image1->setPicture(designZero);
-    Image4 = pictureBox(this, "Image4", {3720, 120, 870, 7005}, Fit::NaturalSize,
-                        QStringLiteral(":/timer/colon-0.png"), QStringLiteral("Clock colon"));
+    Image4 = pictureBox(this, "Image4", {3720, 120, 870, 7005}, Fit::NaturalSize, QString(),
+                        QStringLiteral("Clock colon"));
+    Image4->setPicture(colonPicture(Red));
     Image2 =
         pictureBox(this, "Image2", {4800, 240, 3255, 6840}, Fit::Stretch, QString(), QString());
     Image2->setPicture(designZero);
@@ -80,25 +96,27 @@ void Form2::createControls() {
     Command1->setFocus();
 
     Image7 = pictureBox(this, "Image7", {8040, 7320, 3615, 735}, Fit::Stretch,
-                        QStringLiteral(":/logo.png"), QStringLiteral("Maker's logo"));
+                        QStringLiteral(":/logo.ppm"), QStringLiteral("Maker's logo"));
 
-    // The picture stores, decoded once here; the clock boxes only ever share these pictures.
+    // The picture stores, made once here; the clock boxes only ever share these pictures.
     for (int i = 0; i < 10; ++i) {
         const twips::Rect rows[] = {{6120 + 240 * i, 7200, 255, 255},
                                     {8280 - 240 * i, 7560, 255, 255},
                                     {8280 - 240 * i, 7920, 255, 255}};
         for (int row = 0; row < 3; ++row) {
             const int index = 10 * row + i;
-            Image5[index] = pictureBox(this, arrayName("Image5", index), rows[row], Fit::Stretch,
-                                       digitResource(index),
-                                       QStringLiteral("Digit %1").arg(digitDescription(index)));
+            Image5[index] =
+                pictureBox(this, arrayName("Image5", index), rows[row], Fit::Stretch, QString(),
+                           QStringLiteral("Digit %1").arg(digitDescription(index)));
+            Image5[index]->setPicture(digitPicture(index));
             Image5[index]->hide();
         }
     }
     for (int c = 0; c < 3; ++c) {
-        Image6[c] = pictureBox(this, arrayName("Image6", c), {9000 + 360 * c, 7440, 255, 375},
-                               Fit::Stretch, QStringLiteral(":/timer/colon-%1.png").arg(c),
-                               QStringLiteral("Colon %1").arg(QLatin1String(ColourNames[c])));
+        Image6[c] =
+            pictureBox(this, arrayName("Image6", c), {9000 + 360 * c, 7440, 255, 375}, Fit::Stretch,
+                       QString(), QStringLiteral("Colon %1").arg(QLatin1String(ColourNames[c])));
+        Image6[c]->setPicture(colonPicture(c));
         Image6[c]->hide();
     }
 

@@ -20,7 +20,7 @@ const QRectF DigitBoxes[3] = {twips::toPixels({240, 240, 3255, 6840}),
                               twips::toPixels({4800, 240, 3255, 6840}),
                               twips::toPixels({8400, 240, 3255, 6840})};
 const QRectF ColonBox(QPointF(twips::toPixels(3720), twips::toPixels(120)),
-                      sevenSegment::ColonFrame);
+                      QSizeF(sevenSegment::ColonSize));
 const char *const ColourNames[] = {"red", "orange", "green"};
 
 } // namespace
@@ -134,12 +134,12 @@ void ProjectorClock::paintWithQPainter(const QRegion &region) {
         if (!m_view.digitShown[b])
             continue;
         const int picture = m_view.digits[b];
-        painter.setTransform(frameToWindow(DigitBoxes[b], sevenSegment::DigitFrame));
-        sevenSegment::paintDigit(painter, picture % 10, sevenSegment::colourOf(picture / 10));
+        painter.setTransform(frameToWindow(DigitBoxes[b], QSizeF(sevenSegment::DigitSize)));
+        sevenSegment::paintDigit(painter, picture % 10, sevenSegment::displayColour(picture / 10));
     }
     if (m_view.colonShown) {
-        painter.setTransform(frameToWindow(ColonBox, sevenSegment::ColonFrame));
-        sevenSegment::paintColon(painter, sevenSegment::colourOf(m_view.colonColour));
+        painter.setTransform(frameToWindow(ColonBox, QSizeF(sevenSegment::ColonSize)));
+        sevenSegment::paintColon(painter, sevenSegment::displayColour(m_view.colonColour));
     }
 }
 
@@ -169,8 +169,8 @@ void ProjectorClock::paintOnX11(const QRegion &region) {
         if (!m_view.digitShown[b])
             continue;
         const int picture = m_view.digits[b];
-        fill(sevenSegment::colourOf(picture / 10));
-        const QTransform toWindow = frameToWindow(DigitBoxes[b], sevenSegment::DigitFrame);
+        fill(sevenSegment::displayColour(picture / 10));
+        const QTransform toWindow = frameToWindow(DigitBoxes[b], QSizeF(sevenSegment::DigitSize));
         for (const QPolygonF &segment : sevenSegment::litSegments(picture % 10)) {
             QList<xcb_point_t> points;
             for (const QPointF &p : toWindow.map(segment))
@@ -180,8 +180,8 @@ void ProjectorClock::paintOnX11(const QRegion &region) {
         }
     }
     if (m_view.colonShown) {
-        fill(sevenSegment::colourOf(m_view.colonColour));
-        const QTransform toWindow = frameToWindow(ColonBox, sevenSegment::ColonFrame);
+        fill(sevenSegment::displayColour(m_view.colonColour));
+        const QTransform toWindow = frameToWindow(ColonBox, QSizeF(sevenSegment::ColonSize));
         for (const QRectF &dot : sevenSegment::colonDots()) {
             const QRectF r = toWindow.mapRect(dot);
             const xcb_arc_t arc{device(r.x()),

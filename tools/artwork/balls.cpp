@@ -115,15 +115,15 @@ void drawBallPictures(const QDir &calculatorDir) {
                                             Ball{"ball-1.png", palette::ballRed},
                                             Ball{"ball-2.png", palette::ballYellow}};
     for (const Ball &ball : colouredBalls) {
-        paintPng(calculatorDir, QString::fromLatin1(ball.name), kBallSize, Qt::transparent,
-                 [&](QPainter &p) { paintBall(p, ball.fill, true); });
+        paintPicture(calculatorDir, QString::fromLatin1(ball.name), kBallSize, Qt::transparent,
+                     [&](QPainter &p) { paintBall(p, ball.fill, true); });
     }
-    paintPng(calculatorDir, QStringLiteral("ball-3.png"), kBallSize, Qt::transparent,
-             paintEmptyBall);
+    paintPicture(calculatorDir, QStringLiteral("ball-3.png"), kBallSize, Qt::transparent,
+                 paintEmptyBall);
 }
 
 void drawBallRack(const QDir &calculatorDir) {
-    paintPng(calculatorDir, QStringLiteral("rack.png"), kRackSize, palette::white, paintRack);
+    paintPicture(calculatorDir, QStringLiteral("rack.ppm"), kRackSize, palette::white, paintRack);
 }
 
 } // namespace artwork

@@ -1,17 +1,23 @@
 // The beam dial: a half-circle scale over a pivot, with a red beam drawn at
-// each of the 49 scale positions, one picture per position.
+// each of the 49 scale positions. The program assembles each frame from the
+// bare scale and a small patch of that frame (kit/dial_frames.h), so this
+// writes the scale as a picture and, per position, the patch of the full frame
+// that holds the beam, uncompressed (PPM) so that it is ready at once.
 
 #include "artwork.h"
+#include "kit/dial_frames.h"
 #include "painting.h"
+
+#include <stdexcept>
 
 namespace artwork {
 namespace {
 
-constexpr QSize kDialSize(270, 143);
-const QPointF kPivot(135, 135);
+constexpr QSize kDialSize = dialFrames::FrameSize;
+constexpr QPointF kPivot = dialFrames::Pivot;
 
 constexpr int kPositionCount = 49;
-constexpr qreal kDegreesPerPosition = 3.75;
+constexpr qreal kDegreesPerPosition = dialFrames::DegreesPerPosition;
 constexpr int kPositionsPerNumber = 6;
 // Dots from this position on (the left part of the scale) are red.
 constexpr int kFirstRedPosition = 31;
@@ -117,17 +123,39 @@ void drawBeam(QPainter &p, qreal angle) {
     p.drawEllipse(kPivot, kHubRadius / 3, kHubRadius / 3);
 }
 
+void paintBareScale(QPainter &p) {
+    drawScale(p);
+    drawLabels(p);
+    drawDots(p);
+}
+
 } // namespace
 
 void drawBeamDial(const QDir &calculatorDir) {
-    for (int frame = 0; frame < kPositionCount; ++frame) {
-        const QString name = QStringLiteral("beam-%1.png").arg(frame, 2, 10, QLatin1Char('0'));
-        paintPng(calculatorDir, name, kDialSize, palette::white, [&](QPainter &p) {
-            drawScale(p);
-            drawLabels(p);
-            drawDots(p);
-            drawBeam(p, positionAngle(frame));
-        });
+    paintPicture(calculatorDir, QStringLiteral("dial.ppm"), kDialSize, palette::white,
+                 paintBareScale);
+    for (const qreal scale : {1.0, 2.0}) {
+        const QImage bare = render(kDialSize, scale, palette::white, paintBareScale);
+        for (int frame = 0; frame < kPositionCount; ++frame) {
+            const QImage full = render(kDialSize, scale, palette::white, [&](QPainter &p) {
+                paintBareScale(p);
+                drawBeam(p, positionAngle(frame));
+            });
+            const QRect area = dialFrames::beamArea(frame);
+            const QRect patch(area.topLeft() * scale, area.size() * scale);
+            // The program shows the bare scale wherever the patch does not reach.
+            for (int y = 0; y < full.height(); ++y)
+                for (int x = 0; x < full.width(); ++x)
+                    if (!patch.contains(x, y) && full.pixel(x, y) != bare.pixel(x, y))
+                        throw std::runtime_error("the beam of frame " + std::to_string(frame) +
+                                                 " reaches outside its patch");
+            const QString name = QStringLiteral("beam-%1%2.ppm")
+                                     .arg(frame, 2, 10, QLatin1Char('0'))
+                                     .arg(scale > 1 ? QStringLiteral("@2x") : QString());
+            const QString path = calculatorDir.filePath(name);
+            if (!full.copy(patch).save(path, "PPM"))
+                throw std::runtime_error("cannot write " + path.toStdString());
+        }
     }
 }
 

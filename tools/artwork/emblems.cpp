@@ -68,6 +68,7 @@ void paintIcon(QPainter &p) {
 }
 
 constexpr QSize kLogoSize(888, 206);
+constexpr QSize kLogoShownSize(241, 49);
 const QRectF kLogoNameBox(64, 28, 760, 104);
 const QRectF kLogoSubtitleBox(64, 156, 760, 26);
 constexpr qreal kLogoRuleY = 144;
@@ -112,7 +113,7 @@ void paintLogo(QPainter &p) {
 } // namespace
 
 void drawSeasonIcon(const QDir &calculatorDir) {
-    paintPng(calculatorDir, QStringLiteral("icon.png"), kIconSize, Qt::transparent, paintIcon);
+    paintPicture(calculatorDir, QStringLiteral("icon.png"), kIconSize, Qt::transparent, paintIcon);
 }
 
 void drawDesktopIcons(const QDir &iconsDir, const QString &appId) {
@@ -125,7 +126,10 @@ void drawDesktopIcons(const QDir &iconsDir, const QString &appId) {
 }
 
 void drawLogo(const QDir &assetsDir) {
-    paintPng(assetsDir, QStringLiteral("logo.png"), kLogoSize, QColor(Qt::black), paintLogo);
+    // Written as the windows show it, in their 241 x 49 logo boxes: the program has nothing
+    // to decode or scale.
+    paintPicture(assetsDir, QStringLiteral("logo.ppm"), kLogoSize, QColor(Qt::black), paintLogo,
+                 kLogoShownSize);
 }
 
 } // namespace artwork

@@ -381,8 +381,8 @@ const std::array<MissionPicture, 15> kMissionPictures{{
 
 void drawMissionPictures(const QDir &calculatorDir) {
     for (const MissionPicture &picture : kMissionPictures) {
-        paintPng(calculatorDir, QStringLiteral("mission-%1.png").arg(picture.mission), picture.size,
-                 palette::white, picture.paint);
+        paintPicture(calculatorDir, QStringLiteral("mission-%1.ppm").arg(picture.mission),
+                     picture.size, palette::white, picture.paint);
     }
 }
 

@@ -10,9 +10,6 @@
 
 namespace artwork {
 
-namespace {
-
-// One rendering of a picture at `scale` times its size.
 QImage render(QSize size, qreal scale, const QColor &background, const PaintFunction &paint) {
     const bool translucent = background.alpha() < 255;
     QImage image(size * scale,
@@ -30,17 +27,26 @@ QImage render(QSize size, qreal scale, const QColor &background, const PaintFunc
     return image;
 }
 
-} // namespace
-
-void paintPng(const QDir &dir, const QString &fileName, QSize size, const QColor &background,
-              const PaintFunction &paint) {
+void paintPicture(const QDir &dir, const QString &fileName, QSize size, const QColor &background,
+                  const PaintFunction &paint, QSize shownSize) {
     // Every picture also comes at twice the size, "name@2x.png", for screens of twice the
     // density; the drawing code works in the 1x pixel coordinates either way.
     QString doubled = fileName;
     doubled.insert(fileName.lastIndexOf(QLatin1Char('.')), QStringLiteral("@2x"));
     for (const auto &[scale, name] : {std::pair<qreal, QString>{1.0, fileName}, {2.0, doubled}}) {
+        QImage picture = render(size, scale, background, paint);
+        if (shownSize.isValid()) {
+            // As a stretching picture box shows it, smoothly scaled.
+            QImage shown(shownSize * scale, picture.format());
+            QPainter p(&shown);
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            p.drawImage(QRectF(QPointF(0, 0), shown.size()), picture);
+            p.end();
+            picture = shown;
+        }
         const QString path = dir.filePath(name);
-        if (!render(size, scale, background, paint).save(path, "PNG"))
+        // The format follows the name: PNG, or PPM for pictures the program uses uncompressed.
+        if (!picture.save(path))
             throw std::runtime_error("cannot write " + path.toStdString());
     }
 }

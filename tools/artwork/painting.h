@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QDir>
 #include <QFont>
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRectF>
@@ -39,14 +40,19 @@ inline constexpr qreal kInkWidth = 1.4;
 
 using PaintFunction = std::function<void(QPainter &)>;
 
-// Creates a picture of the given size filled with `background`, lets `paint`
-// draw on it with antialiasing and writes it to dir/fileName as PNG. A
-// translucent background gives a picture with an alpha channel. A second file,
-// "name@2x.png", holds the same drawing at twice the size.
-void paintPng(const QDir &dir, const QString &fileName, QSize size, const QColor &background,
-              const PaintFunction &paint);
+// One rendering of a picture at `scale` times its size, as paintPng writes it.
+QImage render(QSize size, qreal scale, const QColor &background, const PaintFunction &paint);
 
-// Like paintPng, but one file only, drawn at `scale` times the size.
+// Creates a picture of the given size filled with `background`, lets `paint`
+// draw on it with antialiasing and writes it to dir/fileName, as PNG or, for a
+// name ending in ".ppm", as uncompressed binary PPM. A translucent background
+// gives a picture with an alpha channel (PNG only). A second file,
+// "name@2x.png", holds the same drawing at twice the size. With a shownSize,
+// what is written is the picture as a box of that size shows it, stretched.
+void paintPicture(const QDir &dir, const QString &fileName, QSize size, const QColor &background,
+                  const PaintFunction &paint, QSize shownSize = QSize());
+
+// Like paintPicture, but one PNG file only, drawn at `scale` times the size.
 void paintScaledPng(const QDir &dir, const QString &fileName, QSize size, qreal scale,
                     const QColor &background, const PaintFunction &paint);
 

@@ -1,0 +1,45 @@
+// The yardstick of the start-up figures: a bare Qt window of the calculator's size, in a program
+// that links Qt Widgets and nothing else. Prints "shown" once its first paint is done and, half
+// a second later, "peak N KiB" (the peak resident memory so far), then quits.
+#include "peak_memory.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+#include <cstdio>
+
+namespace {
+
+class FirstPaint : public QObject {
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Paint && !m_seen) {
+            m_seen = true;
+            QTimer::singleShot(0, [] {
+                std::printf("shown\n");
+                std::fflush(stdout);
+                QTimer::singleShot(500, [] {
+                    std::printf("peak %ld KiB\n", peakMemoryKiB());
+                    std::fflush(stdout);
+                    QCoreApplication::exit(0);
+                });
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool m_seen = false;
+};
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+    QApplication application(argc, argv);
+    FirstPaint firstPaint;
+    QWidget window;
+    window.resize(793, 546);
+    window.installEventFilter(&firstPaint);
+    window.show();
+    return QApplication::exec();
+}
