@@ -44,6 +44,13 @@ double median(QList<double> values) {
     return values.isEmpty() ? 0 : values[values.size() / 2];
 }
 
+// The value that the given share of the values do not exceed.
+double percentile(QList<double> values, double share) {
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? 0
+                            : values[std::min<qsizetype>(values.size() - 1, share * values.size())];
+}
+
 double worst(const QList<double> &values) {
     return values.isEmpty() ? 0 : *std::max_element(values.begin(), values.end());
 }
@@ -155,6 +162,9 @@ void dial() {
         row(repaint ? "dial: first move to a frame, with repaint, median"
                     : "dial: first move to a frame, median",
             median(firstMoves), "us");
+        row(repaint ? "dial: first move to a frame, with repaint, 9 in 10 within"
+                    : "dial: first move to a frame, 9 in 10 within",
+            percentile(firstMoves, 0.9), "us");
         row(repaint ? "dial: first move to a frame, with repaint, slowest"
                     : "dial: first move to a frame, slowest",
             worst(firstMoves), "us");

@@ -23,9 +23,10 @@
 
 namespace {
 
-// The client library's functions, found when the first cue plays: the library and the codecs it
-// brings along are loaded then, not when the program starts (the calculator never needs them).
-// When the library cannot be loaded, no cue plays, as without a sound server.
+// The client library's functions, found when the first player is made (with the timer window):
+// the library and the codecs it brings along are loaded then, not when the program starts, as
+// the calculator never needs them. When the library cannot be loaded, no cue plays, as without
+// a sound server.
 #define PULSE_FUNCTIONS(F)                                                                         \
     F(pa_context_connect)                                                                          \
     F(pa_context_disconnect)                                                                       \
@@ -352,7 +353,10 @@ void CuePlayer::Output::disconnectWhenMade(pa_stream *stream, void *) {
     }
 }
 
-CuePlayer::CuePlayer() = default;
+// The library comes with the first player, the timer window's, so that no tick waits for it.
+CuePlayer::CuePlayer() {
+    pulse();
+}
 
 CuePlayer::~CuePlayer() = default;
 

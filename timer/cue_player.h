@@ -1,7 +1,8 @@
 // Plays a WAV image from memory in the background: our stand-in for the platform's
 // play-from-memory call. Starting a cue stops the one still playing; bytes that are not a
 // playable WAV image, or a missing sound server, play nothing, silently. A cue that finds no
-// sound server tries once to reach one, so sound comes back when the server (re)starts.
+// sound server tries once to reach one, so sound comes back when the server (re)starts. The
+// first player made loads the sound server's client library; without it, nothing plays.
 #pragma once
 
 #include <QByteArray>
