@@ -64,17 +64,20 @@ void flicker() {
     Form1 &form = app::calculatorWindow();
     auto *flickerTimer = child<QTimer>(&form, "Timer1");
     auto *sequence = child<QTimer>(&form, "Timer2");
+    // Everything connected here is tied to the prober, so that nothing reaches this function's
+    // counts once it has returned.
+    QTimer prober;
     int ticks = 0;
-    QObject::connect(flickerTimer, &QTimer::timeout, [&] { ++ticks; });
+    QObject::connect(flickerTimer, &QTimer::timeout, &prober, [&] { ++ticks; });
 
     QElapsedTimer clock;
     QList<qint64> latencies;
-    QTimer prober;
     prober.setInterval(20);
     QObject::connect(&prober, &QTimer::timeout, [&] {
         const qint64 posted = clock.nsecsElapsed();
-        QTimer::singleShot(
-            0, [&latencies, &clock, posted] { latencies << clock.nsecsElapsed() - posted; });
+        QTimer::singleShot(0, &prober, [&latencies, &clock, posted] {
+            latencies << clock.nsecsElapsed() - posted;
+        });
     });
 
     child<QPushButton>(&form, "Command3")->click();
