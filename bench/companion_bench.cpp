@@ -3,6 +3,7 @@
 // (no argument: all but the long match)
 #include "app/windows.h"
 #include "calculator/form1.h"
+#include "tests/sound_server.h"
 #include "timer/form2.h"
 #include "timer/projector.h"
 
@@ -234,56 +235,6 @@ void background() {
     row("1 ms tick late by, timer window shown, worst", timer[1], "ms");
 }
 
-// A private sound server for the cue figures: PulseAudio with a null sink (nothing is heard)
-// on a socket in a temporary folder.
-class SoundServer {
-public:
-    explicit SoundServer(const QString &folder)
-        : folder(folder) {}
-    ~SoundServer() { kill(); }
-    static bool available() {
-        return !QStandardPaths::findExecutable(QStringLiteral("pulseaudio")).isEmpty() &&
-               !QStandardPaths::findExecutable(QStringLiteral("pactl")).isEmpty();
-    }
-    QByteArray address() const { return "unix:" + folder.toUtf8() + "/native"; }
-
-    bool start() {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), folder);
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder);
-        process.setProcessEnvironment(env);
-        process.setStandardOutputFile(QProcess::nullDevice());
-        process.setStandardErrorFile(QProcess::nullDevice());
-        process.start(
-            QStringLiteral("pulseaudio"),
-            {QStringLiteral("-n"), QStringLiteral("--daemonize=no"),
-             QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--use-pid-file=no"),
-             QStringLiteral("--load=module-native-protocol-unix auth-anonymous=1 socket=") +
-                 folder + QStringLiteral("/native"),
-             QStringLiteral("--load=module-null-sink sink_name=nullsink")});
-        for (int i = 0; i < 100 && process.waitForStarted(5000); ++i) {
-            QProcess info;
-            info.start(QStringLiteral("pactl"), {QStringLiteral("-s"), QString::fromUtf8(address()),
-                                                 QStringLiteral("info")});
-            if (info.waitForFinished(5000) && info.exitCode() == 0)
-                return true;
-            QThread::msleep(50);
-        }
-        return false;
-    }
-    // As a crash would: the socket file stays behind.
-    void kill() {
-        if (process.state() == QProcess::NotRunning)
-            return;
-        process.kill();
-        process.waitForFinished(5000);
-    }
-
-private:
-    QString folder;
-    QProcess process;
-};
-
 // From play() until a sound server has taken the cue, in ms (the player's own thread does
 // the work; this thread only watches).
 double untilTaken(CuePlayer &player, const QByteArray &cue) {
@@ -302,7 +253,7 @@ void cue() {
     QTemporaryDir folder;
     SoundServer server(folder.path());
     // Read by each new connection, so set before the first cue.
-    qputenv("PULSE_SERVER", server.address());
+    qputenv("PULSE_SERVER", server.address().toUtf8());
     Form2 &form = app::timerWindow();
     // Ticks 10 ms apart rather than the clock's 1 s, yet far enough apart that the work a cue
     // leaves to the player's thread (a connection attempt) is over before the next tick.
