@@ -1,6 +1,7 @@
 // Program start: the command line is read, the display opened, and the calculator window opens;
 // closing either window ends the program.
 #include "app/windows.h"
+#include "kit/fonts.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -202,6 +203,8 @@ int main(int argc, char *argv[]) {
     // Qt sees the program's name alone: see CommandLine.
     int qtArgc = 1;
     char *qtArgv[] = {argv[0], nullptr};
+    // While the application object connects to the display.
+    fonts::startReadingConfiguration();
     DisplayOpening opening;
     QApplication application(qtArgc, qtArgv);
     opening.done();

@@ -4,6 +4,7 @@
 // later "peak N KiB" again. The caller times the first line's arrival.
 #include "app/windows.h"
 #include "calculator/form1.h"
+#include "kit/fonts.h"
 #include "peak_memory.h"
 #include "timer/form2.h"
 
@@ -40,6 +41,7 @@ void say(const char *line) {
 } // namespace
 
 int main(int argc, char *argv[]) {
+    fonts::startReadingConfiguration();
     QApplication application(argc, argv);
     QElapsedTimer opening;
     FirstPaint timerShown([&] {

@@ -145,11 +145,14 @@ Label *label(QWidget *parent, const QString &name, const twips::Rect &r, const Q
 
 QComboBox *countBox(QWidget *parent, const QString &name, const twips::Rect &r, int highest) {
     auto *box = place(new QComboBox(parent), name, r);
+    // The font and the list come before the edit field, which then lays its text out once.
+    box->setFont(fonts::song(12));
+    QStringList numbers;
+    for (int i = 0; i <= highest; ++i)
+        numbers << QString::number(i);
+    box->addItems(numbers);
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert);
-    box->setFont(fonts::song(12));
-    for (int i = 0; i <= highest; ++i)
-        box->addItem(QString::number(i), 0);
     box->setEditText(QStringLiteral("0"));
     return box;
 }

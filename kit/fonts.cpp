@@ -3,23 +3,50 @@
 
 #include <QFontDatabase>
 #include <QStringList>
+#include <fontconfig/fontconfig.h>
+#include <mutex>
+#include <thread>
 
 namespace fonts {
 
 namespace {
 
+// The reader of the system's font configuration; its destructor waits for it.
+std::jthread &configurationReader() {
+    static std::jthread reader;
+    return reader;
+}
+std::mutex readerMutex;
+
 // The families of a list that the system has (all of them if it has none): asking for a family
 // the system lacks sets the font database searching the system's fallbacks for it, about a
-// millisecond for each font, before it tries the next family of the list.
+// millisecond for each font, before it tries the next family of the list. The families are
+// compared by name, not through the system's aliases, which cost as much to resolve.
 QStringList installed(const QStringList &families) {
+    waitForConfiguration();
+    const QStringList system = QFontDatabase::families();
     QStringList found;
     for (const QString &family : families)
-        if (QFontDatabase::hasFamily(family))
+        if (system.contains(family, Qt::CaseInsensitive))
             found << family;
     return found.isEmpty() ? families : found;
 }
 
 } // namespace
+
+void startReadingConfiguration() {
+    const std::lock_guard lock(readerMutex);
+    std::jthread &reader = configurationReader();
+    if (!reader.joinable())
+        reader = std::jthread([] { FcInit(); });
+}
+
+void waitForConfiguration() {
+    const std::lock_guard lock(readerMutex);
+    std::jthread &reader = configurationReader();
+    if (reader.joinable())
+        reader.join();
+}
 
 QFont song(qreal points, QFont::Weight weight) {
     QFont font;
