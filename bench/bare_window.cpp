@@ -1,9 +1,12 @@
 // The yardstick of the start-up figures: a bare Qt window of the calculator's size, in a program
 // that links Qt Widgets and nothing else. Prints "shown" once its first paint is done and, half
-// a second later, "peak N KiB" (the peak resident memory so far), then quits.
+// a second later, "peak N KiB" (the peak resident memory so far), then quits. With the argument
+// "label" the window shows one word in a label, which is what any text on the screen costs:
+// the font system set up and one font loaded.
 #include "peak_memory.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
@@ -39,6 +42,8 @@ int main(int argc, char *argv[]) {
     FirstPaint firstPaint;
     QWidget window;
     window.resize(793, 546);
+    if (argc > 1 && QByteArrayView(argv[1]) == "label")
+        (new QLabel(QStringLiteral("Calculate"), &window))->move(16, 16);
     window.installEventFilter(&firstPaint);
     window.show();
     return QApplication::exec();

@@ -352,12 +352,13 @@ struct StartupRun {
 };
 
 // Runs one probe; false if it failed.
-bool runProbe(const QString &program, const QProcessEnvironment &env, StartupRun &run) {
+bool runProbe(const QString &program, const QProcessEnvironment &env, StartupRun &run,
+              const QStringList &arguments = {}) {
     QProcess process;
     process.setProcessEnvironment(env);
     QElapsedTimer clock;
     clock.start();
-    process.start(program, {});
+    process.start(program, arguments);
     QByteArray output;
     while (!output.contains('\n') && process.waitForReadyRead(30000))
         output += process.readAllStandardOutput();
@@ -380,8 +381,9 @@ bool runProbe(const QString &program, const QProcessEnvironment &env, StartupRun
 
 // Start-up to the first painted calculator window, peak memory half a second later, and
 // opening the timer window, against a bare Qt window of the same size in a program that links
-// Qt Widgets alone: started the same way, alternating, median of the runs. Offscreen, and
-// under X on a private server when Xvfb is there.
+// Qt Widgets alone (and the same window with one label, the cost of any text): started the
+// same way, alternating, median of the runs. Offscreen, and under X on a private server when
+// Xvfb is there.
 void startup() {
     const QString folder = QCoreApplication::applicationDirPath();
     const QString bare = folder + QStringLiteral("/companion-bare-window");
@@ -400,15 +402,19 @@ void startup() {
             env.insert(QStringLiteral("DISPLAY"), display);
         // Quiet and alike for both: no session bus to look for.
         env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-        QList<double> bareShown, bareMemory, shown, memory, timer, timerMemory;
+        QList<double> bareShown, bareMemory, labelShown, labelMemory, shown, memory, timer,
+            timerMemory;
         for (int i = 0; i < 21; ++i) {
-            StartupRun b, p;
-            if (!runProbe(bare, env, b) || !runProbe(probe, env, p)) {
+            StartupRun b, l, p;
+            if (!runProbe(bare, env, b) || !runProbe(bare, env, l, {QStringLiteral("label")}) ||
+                !runProbe(probe, env, p)) {
                 std::printf("a start-up probe failed on %s\n", qPrintable(platform));
                 return;
             }
             bareShown << b.shownMs;
             bareMemory << b.peakMiB;
+            labelShown << l.shownMs;
+            labelMemory << l.peakMiB;
             shown << p.shownMs;
             memory << p.peakMiB;
             timer << p.timerMs;
@@ -421,9 +427,12 @@ void startup() {
         figure("start-up, bare Qt window", median(bareShown), "ms");
         figure("start-up, calculator window", median(shown), "ms");
         figure("start-up, ratio to the bare window", median(shown) / median(bareShown), "x");
+        figure("start-up, one-label window, ratio", median(labelShown) / median(bareShown), "x");
         figure("peak memory +0.5 s, bare Qt window", median(bareMemory), "MiB");
         figure("peak memory +0.5 s, calculator", median(memory), "MiB");
         figure("peak memory, calculator, ratio", median(memory) / median(bareMemory), "x");
+        figure("peak memory, one-label window, ratio", median(labelMemory) / median(bareMemory),
+               "x");
         figure("opening the timer window", median(timer), "ms");
         figure("opening the timer window, slowest", worst(timer), "ms");
         figure("peak memory +0.5 s, with the timer", median(timerMemory), "MiB");
