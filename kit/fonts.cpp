@@ -4,19 +4,20 @@
 #include <QFontDatabase>
 #include <QStringList>
 #include <fontconfig/fontconfig.h>
-#include <mutex>
 #include <thread>
 
 namespace fonts {
 
 namespace {
 
-// The reader of the system's font configuration; its destructor waits for it.
-std::jthread &configurationReader() {
-    static std::jthread reader;
-    return reader;
+// The reader of the system's font configuration, started and waited for on the user-interface
+// thread; if nothing waited for it, its destructor does at the program's end.
+std::jthread configurationReader;
+
+void waitForConfiguration() {
+    if (configurationReader.joinable())
+        configurationReader.join();
 }
-std::mutex readerMutex;
 
 // The families of a list that the system has (all of them if it has none): asking for a family
 // the system lacks sets the font database searching the system's fallbacks for it, about a
@@ -35,17 +36,8 @@ QStringList installed(const QStringList &families) {
 } // namespace
 
 void startReadingConfiguration() {
-    const std::lock_guard lock(readerMutex);
-    std::jthread &reader = configurationReader();
-    if (!reader.joinable())
-        reader = std::jthread([] { FcInit(); });
-}
-
-void waitForConfiguration() {
-    const std::lock_guard lock(readerMutex);
-    std::jthread &reader = configurationReader();
-    if (reader.joinable())
-        reader.join();
+    if (!configurationReader.joinable())
+        configurationReader = std::jthread([] { FcInit(); });
 }
 
 QFont song(qreal points, QFont::Weight weight) {

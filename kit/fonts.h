@@ -6,13 +6,9 @@
 namespace fonts {
 
 // Starts reading the system's font configuration (its rules and its list of fonts) on a thread
-// of its own, for a program that is about to connect to the display: the two take about as long,
-// and the first font the windows ask for no longer waits for both, one after the other.
-// Reading it twice at once would be safe, only slower, so the first use of a font should wait.
+// of its own, for a program that is about to connect to the display, which takes as long or
+// longer: the first font the windows ask for then finds it read, or waits for the rest.
 void startReadingConfiguration();
-
-// Waits for the reading started above, if it was started and has not been waited for.
-void waitForConfiguration();
 
 // The Song-style face the layout names for its larger captions; where it is missing,
 // a Song face from the system stands in (AR PL UMing on Debian).
