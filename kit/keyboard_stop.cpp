@@ -13,7 +13,9 @@ KeyboardStop::KeyboardStop(QWidget *control, Kind kind)
     : QObject(control)
     , m_control(control)
     , m_kind(kind) {
-    control->setFocusPolicy(Qt::StrongFocus);
+    // Tab only: a click on the dial, a ball or the link does what it always did and leaves the
+    // keyboard where the user was typing.
+    control->setFocusPolicy(Qt::TabFocus);
     control->installEventFilter(this);
 }
 

@@ -19,7 +19,7 @@ public:
         Link,   // Space or Return follows it
     };
 
-    // The stop belongs to the control, which from now on takes the focus by Tab and by click.
+    // The stop belongs to the control, which from now on takes the focus by Tab (never by a click).
     KeyboardStop(QWidget *control, Kind kind);
     // The stop of a control, if it has one.
     static KeyboardStop *of(const QWidget *control);

@@ -53,6 +53,8 @@ private slots:
     void tabEntersAGroupAtItsSelectedOption();
     void focusIsDrawnAroundTheControl_data();
     void focusIsDrawnAroundTheControl();
+    void aClickLeavesTheFocusWhereTypingWas_data();
+    void aClickLeavesTheFocusWhereTypingWas();
 
     void screenReadersSeeWhatEachControlIs_data();
     void screenReadersSeeWhatEachControlIs();
@@ -445,6 +447,65 @@ void KeyboardAccessTest::focusIsDrawnAroundTheControl() {
 
     tabTo(control("Check1"));
     QCOMPARE(changedAround(unfocused, form->grab().toImage()), 0);
+}
+
+// The dial, the balls and the link are keyboard stops, but a click on them keeps the focus where
+// the user was typing: the next key goes on into the count box, not to the clicked control.
+void KeyboardAccessTest::aClickLeavesTheFocusWhereTypingWas_data() {
+    QTest::addColumn<QString>("clicked");
+    QTest::addColumn<QString>("before"); // clicks that set the control up
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("typed"); // what the key adds to the box's "2"
+    const struct {
+        const char *name, *clicked, *before;
+    } targets[] = {
+        {"dial", "Image2", ""},
+        {"centre ball", "Image5(0)", ""},
+        {"filled rack ball", "Image5(1)", ""},
+        {"empty rack ball", "Image5(6)", "Image5(6)"},
+        {"link", "Label5", ""},
+    };
+    const struct {
+        const char *name;
+        int key;
+        const char *typed;
+    } keys[] = {
+        {"digit", Qt::Key_1, "1"}, {"Space", Qt::Key_Space, " "}, {"Right", Qt::Key_Right, ""}};
+    for (const auto &t : targets)
+        for (const auto &k : keys)
+            QTest::addRow("%s, %s", t.name, k.name)
+                << t.clicked << t.before << k.key << QString::fromLatin1(k.typed);
+}
+
+void KeyboardAccessTest::aClickLeavesTheFocusWhereTypingWas() {
+    QFETCH(QString, clicked);
+    QFETCH(QString, before);
+    QFETCH(int, key);
+    QFETCH(QString, typed);
+    MessageCatcher catcher; // the link's click tells of the copy in a message
+    for (const QString &name : before.split(' ', Qt::SkipEmptyParts))
+        QTest::mouseClick(controlOf(form, name), Qt::LeftButton, {}, QPoint(5, 5));
+    auto *box = control<QComboBox>("Combo1");
+    tabTo(box);
+    typeInto(box, QStringLiteral("2"));
+    QWidget *typing = QApplication::focusWidget();
+
+    // Above the dial's pivot, where a press steers the beam.
+    QWidget *target = controlOf(form, clicked);
+    const QPoint at = clicked == "Image2" ? QPoint(60, 60) : QPoint(5, 5);
+    QTest::mouseClick(target, Qt::LeftButton, {}, at);
+    QCOMPARE(catcher.seen, clicked == "Label5" ? 1 : 0);
+    // As a window manager does when the message closes.
+    QApplication::setActiveWindow(form);
+    QCOMPARE(QApplication::focusWidget(), typing);
+    const QString afterClick = snapshot();
+    const int beamAfterClick = state().beamIndex();
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+    QCOMPARE(QApplication::focusWidget(), typing);
+    QCOMPARE(box->currentText(), QStringLiteral("2") + typed);
+    QCOMPARE(snapshot(), afterClick);
+    QCOMPARE(state().beamIndex(), beamAfterClick);
 }
 
 void KeyboardAccessTest::screenReadersSeeWhatEachControlIs_data() {
