@@ -1,6 +1,7 @@
 // Program start: the command line is read, the display opened, and the calculator window opens;
 // closing either window ends the program.
 #include "app/windows.h"
+#include "core/typed_text.h"
 #include "kit/fonts.h"
 
 #include <QApplication>
@@ -63,8 +64,8 @@ public:
             say(stderr,
                 unknown.isEmpty()
                     ? QStringLiteral("%1: %2\n").arg(kProgram, parser.errorText())
-                    : QStringLiteral("%1 does not know the option \"%2\" (see %1 --help).\n")
-                          .arg(kProgram, asTyped(arguments, unknown.first())));
+                    : QStringLiteral("%1 does not know the option %2 (see %1 --help).\n")
+                          .arg(kProgram, quotedAsTyped(asTyped(arguments, unknown.first()))));
             return kUsage;
         }
         if (parser.isSet(help)) {
@@ -78,9 +79,8 @@ public:
             return EXIT_SUCCESS;
         }
         if (!parser.positionalArguments().isEmpty()) {
-            say(stderr,
-                QStringLiteral("%1 takes no arguments, but was given \"%2\" (see %1 --help).\n")
-                    .arg(kProgram, parser.positionalArguments().first()));
+            say(stderr, QStringLiteral("%1 takes no arguments, but was given %2 (see %1 --help).\n")
+                            .arg(kProgram, quotedAsTyped(parser.positionalArguments().first())));
             return kUsage;
         }
         return std::nullopt;

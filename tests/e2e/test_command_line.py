@@ -23,6 +23,14 @@ CASES = {
     "unknown short option": (["-x"], {}, 2, "", ['"-x"']),
     "value for a flag": (["--version=2"], {}, 2, "", ["--version"]),
     "argument": (["score.txt"], {}, 2, "", ['"score.txt"']),
+    # What the user typed comes back quoted as the windows' messages quote typed text: control
+    # characters as their pictures, never as themselves, and a long one cut short with its length.
+    "escape sequence in an option": (["--\x1b]0;title\x07"], {}, 2, "",
+                                     ['"--\u241b]0;title\u2407"']),
+    "escape sequence in an argument": (["\x1b[2J\tscore"], {}, 2, "", ['"\u241b[2J\u2409score"']),
+    "long option": (["--" + "x" * 131000], {}, 2, "",
+                    ['"--' + "x" * 58 + '\u2026" (131002 characters)']),
+    "long argument": (["y" * 70], {}, 2, "", ['"' + "y" * 60 + '\u2026" (70 characters)']),
     # Qt's own options never reach the windows: refused like any option the program lacks.
     "Qt window title": (["-qwindowtitle", "X"], {}, 2, "", ['"-qwindowtitle"']),
     "Qt window icon": (["-qwindowicon", "/dev/null"], {}, 2, "", ['"-qwindowicon"']),
@@ -75,6 +83,8 @@ class CommandLine(SessionTestCase):
                     self.assertEqual(result.stderr, "")
                 else:
                     sentence = one_sentence(self, result.stderr)
+                    self.assertNotRegex(sentence, "[\x00-\x1f\x7f]")
+                    self.assertLess(len(sentence), 300)
                     for word in words:
                         self.assertIn(word, sentence)
                 # Nothing showed on the display that exists.
