@@ -16,9 +16,22 @@
 
 namespace app {
 namespace {
-std::unique_ptr<Form1> calculator;
-std::unique_ptr<Form2> timer;
-std::unique_ptr<ProjectorClock> projector;
+// A window that outlives the event loop. The program ends through destroyWindows() after the
+// event loop returns; a window still held when static objects are destroyed means the program is
+// ending from inside the event loop (the display went away and Qt called exit()). Destroying a
+// window then would talk to a display that is gone, so it is left to the end of the process.
+template <typename Window> class Held : public std::unique_ptr<Window> {
+public:
+    using std::unique_ptr<Window>::operator=;
+    Held() = default;
+    Held(const Held &) = delete;
+    Held &operator=(const Held &) = delete;
+    ~Held() { (void)this->release(); }
+};
+
+Held<Form1> calculator;
+Held<Form2> timer;
+Held<ProjectorClock> projector;
 
 void mirrorClock() {
     if (projector)

@@ -1,0 +1,64 @@
+"""The X server going away under the running program: Qt's one sentence about the broken
+connection, status 1, and no crash, whatever the program was showing."""
+
+import signal
+import time
+import unittest
+
+from e2e_fixture import (CALCULATOR_TITLE, MESSAGE_TITLE, TIMER_START, TIMER_TITLE, Session,
+                         px, run_tests)
+
+BROKEN = "The X11 connection broke"
+LINK = (6840, 6960, 6975, 255)  # the maker link, in twips
+
+
+def message_box(session, program):
+    """The maker link's message, a modal box with its own event loop."""
+    session.click(CALCULATOR_TITLE, (px(LINK[0]) + 40, px(LINK[1]) + px(LINK[3]) // 2))
+    program.window_id(MESSAGE_TITLE, timeout=5)
+
+
+def running_match(session, program):
+    session.switch_to(TIMER_TITLE)
+    session.click_twips(TIMER_TITLE, TIMER_START)
+    time.sleep(1.5)
+
+
+def projector_and_match(session, program):
+    program.window_id("Orvex Projector Clock", timeout=5)
+    running_match(session, program)
+
+
+# name: (arguments, what is open when the display goes)
+CASES = {
+    "calculator": ([], lambda s, p: None),
+    "message box": ([], message_box),
+    "running match": ([], running_match),
+    "projector and match": (["--projector"], projector_and_match),
+}
+
+
+class DisplayLoss(unittest.TestCase):
+
+    def test_display_goes(self):
+        for name, (arguments, open_what) in CASES.items():
+            with self.subTest(name):
+                session = Session(accessibility=False)
+                try:
+                    program = session.start_program(args=arguments)
+                    open_what(session, program)
+                    self.assertTrue(program.alive())
+                    session.xvfb.send_signal(signal.SIGKILL)
+                    session.xvfb.wait(5)
+                    status = program.wait_exit(15)
+                    output = session.program_output()
+                    # A crash would show as the negative number of its signal.
+                    self.assertEqual(status, 1, output)
+                    lines = [line for line in output.splitlines() if line.strip()]
+                    self.assertTrue(lines and lines[-1].startswith(BROKEN), output)
+                finally:
+                    session.close()
+
+
+if __name__ == "__main__":
+    run_tests()
