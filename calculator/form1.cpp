@@ -16,6 +16,7 @@
 #include "kit/keyboard_stop.h"
 #include "kit/screen_reader.h"
 #include "kit/twips.h"
+#include "paste/paste_line_edit.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -152,6 +153,8 @@ QComboBox *countBox(QWidget *parent, const QString &name, const twips::Rect &r, 
         numbers << QString::number(i);
     box->addItems(numbers);
     box->setEditable(true);
+    // Typing as in any editable box; a paste waits on nobody.
+    box->setLineEdit(new PasteLineEdit(box));
     box->setInsertPolicy(QComboBox::NoInsert);
     box->setEditText(QStringLiteral("0"));
     return box;

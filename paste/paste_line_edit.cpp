@@ -1,0 +1,131 @@
+// A line edit whose paste never holds the user-interface thread.
+#include "paste/paste_line_edit.h"
+
+#include "paste/selection_text.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QStyleHints>
+#include <memory>
+
+namespace {
+
+// A menu entry as Qt's own line edit menu writes it: its shortcut after a tab.
+QString entry(const char *text, QKeySequence::StandardKey key = QKeySequence::UnknownKey) {
+    QString caption = QLineEdit::tr(text);
+    if (key != QKeySequence::UnknownKey &&
+        !QCoreApplication::testAttribute(Qt::AA_DontShowShortcutsInContextMenus) &&
+        QGuiApplication::styleHints()->showShortcutsInContextMenus())
+        caption += QLatin1Char('\t') + QKeySequence(key).toString(QKeySequence::NativeText);
+    return caption;
+}
+
+QAction *addEntry(QMenu *menu, const char *text, QKeySequence::StandardKey key, const char *icon,
+                  bool enabled) {
+    QAction *action = menu->addAction(entry(text, key));
+    action->setEnabled(enabled);
+    const QIcon themed = QIcon::fromTheme(QLatin1String(icon));
+    if (!themed.isNull())
+        action->setIcon(themed);
+    return action;
+}
+
+} // namespace
+
+PasteLineEdit::PasteLineEdit(QWidget *parent)
+    : QLineEdit(parent) {}
+
+void PasteLineEdit::pasteWhenAnswered(QClipboard::Mode mode) {
+    const quint64 paste = ++m_pastes;
+    paste::requestText(mode, this, [this, paste](const QString &text) {
+        if (paste == m_pastes)
+            insertPasted(text);
+    });
+}
+
+// As Qt's paste: the text replaces the selection; an empty text only clears a selection.
+void PasteLineEdit::insertPasted(const QString &text) {
+    if (isReadOnly() || (text.isEmpty() && !hasSelectedText()))
+        return;
+    insert(text);
+}
+
+void PasteLineEdit::keyPressEvent(QKeyEvent *event) {
+    if (event->matches(QKeySequence::Paste)) {
+        if (!isReadOnly()) {
+            // Ctrl+Shift+Insert pastes the primary selection where there is one.
+            const bool selection = QGuiApplication::clipboard()->supportsSelection() &&
+                                   event->key() == Qt::Key_Insert &&
+                                   event->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier);
+            pasteWhenAnswered(selection ? QClipboard::Selection : QClipboard::Clipboard);
+        }
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void PasteLineEdit::mouseReleaseEvent(QMouseEvent *event) {
+    // The middle button pastes the primary selection where the press put the cursor.
+    if (event->button() == Qt::MiddleButton && !isReadOnly() &&
+        QGuiApplication::clipboard()->supportsSelection()) {
+        deselect();
+        pasteWhenAnswered(QClipboard::Selection);
+        event->accept();
+        return;
+    }
+    QLineEdit::mouseReleaseEvent(event);
+}
+
+// Qt's menu for a line edit reads the clipboard to decide whether Paste can be chosen. This one
+// has the same entries, opens at once with Paste greyed, and offers Paste when the clipboard's
+// text comes and is not empty; choosing it pastes that text.
+void PasteLineEdit::contextMenuEvent(QContextMenuEvent *event) {
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("qt_edit_menu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const bool editable = !isReadOnly();
+    const bool selected = hasSelectedText();
+    const bool shown = echoMode() == QLineEdit::Normal;
+
+    if (editable) {
+        connect(addEntry(menu, "&Undo", QKeySequence::Undo, "edit-undo", isUndoAvailable()),
+                &QAction::triggered, this, &QLineEdit::undo);
+        connect(addEntry(menu, "&Redo", QKeySequence::Redo, "edit-redo", isRedoAvailable()),
+                &QAction::triggered, this, &QLineEdit::redo);
+        menu->addSeparator();
+        connect(addEntry(menu, "Cu&t", QKeySequence::Cut, "edit-cut", selected && shown),
+                &QAction::triggered, this, &QLineEdit::cut);
+    }
+    connect(addEntry(menu, "&Copy", QKeySequence::Copy, "edit-copy", selected && shown),
+            &QAction::triggered, this, &QLineEdit::copy);
+    if (editable) {
+        QAction *pasteAction = addEntry(menu, "&Paste", QKeySequence::Paste, "edit-paste", false);
+        const auto pasted = std::make_shared<QString>();
+        connect(pasteAction, &QAction::triggered, this, [this, pasted] {
+            ++m_pastes; // a paste still waiting is overtaken by this one
+            insertPasted(*pasted);
+        });
+        const QPointer<QAction> offered(pasteAction);
+        paste::requestText(QClipboard::Clipboard, menu, [offered, pasted](const QString &text) {
+            *pasted = text;
+            if (offered)
+                offered->setEnabled(!text.isEmpty());
+        });
+        connect(addEntry(menu, "Delete", QKeySequence::UnknownKey, "edit-delete",
+                         selected && !text().isEmpty()),
+                &QAction::triggered, this, &QLineEdit::del);
+    }
+    menu->addSeparator();
+    connect(addEntry(menu, "Select All", QKeySequence::SelectAll, "edit-select-all",
+                     !text().isEmpty() && selectedText().size() != text().size()),
+            &QAction::triggered, this, &QLineEdit::selectAll);
+    menu->popup(event->globalPos());
+}
