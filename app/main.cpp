@@ -1,5 +1,6 @@
 // Program start: the command line is read, the display opened, and the calculator window opens;
 // closing either window ends the program.
+#include "app/screen_reader_bus.h"
 #include "app/windows.h"
 #include "core/typed_text.h"
 #include "kit/fonts.h"
@@ -200,6 +201,8 @@ int main(int argc, char *argv[]) {
     QApplication::setApplicationName(kProgram);
     QApplication::setApplicationVersion(QStringLiteral(ORVEX_VERSION));
     QApplication::setDesktopFileName(kAppId);
+    // Before any thread starts, since it may change the environment.
+    screenReaderBus::leaveOutIfSilent();
     // Qt sees the program's name alone: see CommandLine.
     int qtArgc = 1;
     char *qtArgv[] = {argv[0], nullptr};
