@@ -92,7 +92,10 @@ class Paste(SessionTestCase):
         slowest, end = 0.0, time.monotonic() + seconds
         while time.monotonic() < end:
             asked = time.monotonic()
-            self.field_text()
+            try:
+                self.field_text()
+            except Exception:  # the question timed out: as slow as it took
+                pass
             slowest = max(slowest, time.monotonic() - asked)
             time.sleep(0.03)
         return slowest
