@@ -44,20 +44,32 @@ PasteLineEdit::PasteLineEdit(QWidget *parent)
 
 void PasteLineEdit::pasteWhenAnswered(QClipboard::Mode mode) {
     const quint64 paste = ++m_pastes;
+    m_waiting = true;
     paste::requestText(mode, this, [this, paste](const QString &text) {
         if (paste == m_pastes)
-            insertPasted(text);
+            finishPaste(text);
     });
 }
 
-// As Qt's paste: the text replaces the selection; an empty text only clears a selection.
-void PasteLineEdit::insertPasted(const QString &text) {
-    if (isReadOnly() || (text.isEmpty() && !hasSelectedText()))
-        return;
-    insert(text);
+// As Qt's paste: the text replaces the selection; an empty text only clears a selection. Then
+// the keys typed while it was on its way.
+void PasteLineEdit::finishPaste(const QString &text) {
+    m_waiting = false;
+    if (!isReadOnly() && (!text.isEmpty() || hasSelectedText()))
+        insert(text);
+    while (!m_waiting && !m_keysHeldBack.empty()) {
+        const std::unique_ptr<QKeyEvent> key = std::move(m_keysHeldBack.front());
+        m_keysHeldBack.erase(m_keysHeldBack.begin());
+        keyPressEvent(key.get());
+    }
 }
 
 void PasteLineEdit::keyPressEvent(QKeyEvent *event) {
+    if (m_waiting) {
+        m_keysHeldBack.emplace_back(event->clone());
+        event->accept();
+        return;
+    }
     if (event->matches(QKeySequence::Paste)) {
         if (!isReadOnly()) {
             // Ctrl+Shift+Insert pastes the primary selection where there is one.
@@ -111,7 +123,7 @@ void PasteLineEdit::contextMenuEvent(QContextMenuEvent *event) {
         const auto pasted = std::make_shared<QString>();
         connect(pasteAction, &QAction::triggered, this, [this, pasted] {
             ++m_pastes; // a paste still waiting is overtaken by this one
-            insertPasted(*pasted);
+            finishPaste(*pasted);
         });
         const QPointer<QAction> offered(pasteAction);
         paste::requestText(QClipboard::Clipboard, menu, [offered, pasted](const QString &text) {

@@ -3,7 +3,10 @@
 #pragma once
 
 #include <QClipboard>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <memory>
+#include <vector>
 
 class PasteLineEdit : public QLineEdit {
     Q_OBJECT
@@ -11,7 +14,8 @@ public:
     explicit PasteLineEdit(QWidget *parent = nullptr);
 
     // Pastes the clipboard's (or the primary selection's) text once its holder gives it; a later
-    // paste replaces one still waiting. Nothing happens when no text comes.
+    // paste replaces one still waiting. Nothing is pasted when no text comes. Keys typed in the
+    // meantime wait too, and follow the pasted text in the order they were typed.
     void pasteWhenAnswered(QClipboard::Mode mode);
 
 protected:
@@ -20,7 +24,9 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
-    void insertPasted(const QString &text);
+    void finishPaste(const QString &text);
 
-    quint64 m_pastes = 0;
+    quint64 m_pastes = 0;   // the last paste asked for
+    bool m_waiting = false; // whether its text has yet to come
+    std::vector<std::unique_ptr<QKeyEvent>> m_keysHeldBack;
 };

@@ -5,7 +5,8 @@ clipboard's text waits until giving up.
 Run it as a program on the display in DISPLAY; it prints its window id once it owns what it
 was asked to own and goes on until it is ended. By default it holds the clipboard; each
 --own NAME holds the selection NAME (CLIPBOARD, PRIMARY) instead, and --own NAME=TEXT makes it
-a well-behaved holder of that one, which answers with TEXT and lets others take it."""
+a well-behaved holder of that one, which answers with TEXT and lets others take it; with
+--answer-after SECONDS it answers that much later, as a busy program does."""
 
 import argparse
 import select
@@ -20,7 +21,9 @@ PERIOD = 0.02
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--own", action="append", default=[], metavar="NAME[=TEXT]")
+    parser.add_argument("--answer-after", type=float, default=0.0, metavar="SECONDS")
     args = parser.parse_args()
+    due = []  # (time, request) of the answers held back
     d = display.Display()
     window = d.screen().root.create_window(0, 0, 1, 1, 0, X.CopyFromParent)
     utf8 = d.intern_atom("UTF8_STRING")
@@ -65,8 +68,10 @@ def main():
             if event.type == X.SelectionClear and event.atom in silent:
                 grab([event.atom])
             elif event.type == X.SelectionRequest:
-                answer(event)
-        wait = next_grab - time.monotonic()
+                due.append((time.monotonic() + args.answer_after, event))
+        while due and due[0][0] <= time.monotonic():
+            answer(due.pop(0)[1])
+        wait = min([next_grab] + [when for when, _ in due[:1]]) - time.monotonic()
         if wait > 0:
             select.select([d], [], [], wait)
             continue

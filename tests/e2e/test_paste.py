@@ -72,9 +72,10 @@ class Paste(SessionTestCase):
             self.holder.stdout.close()
         super().tearDown()
 
-    def hold(self, *owns):
+    def hold(self, *owns, answer_after=0.0):
         """Starts another program holding selections (clipboard_hog.py --own ...)."""
         args = [a for own in owns for a in ("--own", own)]
+        args += ["--answer-after", str(answer_after)]
         self.holder = subprocess.Popen([sys.executable, HOG] + args, env=self.session.env,
                                        stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                        stderr=subprocess.DEVNULL, start_new_session=True)
@@ -109,6 +110,13 @@ class Paste(SessionTestCase):
                 paste(self.session)
                 expected = "7" if selection == "PRIMARY" else "12"
                 wait_for(lambda: self.field_text() == expected, 3, what=f"{expected!r} pasted")
+
+    def test_keys_typed_while_the_text_comes_follow_it(self):
+        self.hold("CLIPBOARD=12", answer_after=0.4)
+        empty_field(self.session)
+        wait_for(lambda: self.field_text() == "", 3, what="an empty box")
+        self.session.key("ctrl+v", "5", "Left", "3")
+        wait_for(lambda: self.field_text() == "1235", 3, what="'1235'")
 
     def test_silent_holder_holds_nothing(self):
         s, program = self.session, self.program
