@@ -3,6 +3,7 @@
 
 #include "paste/selection_text.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
@@ -12,6 +13,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QSignalBlocker>
 #include <QStyleHints>
 #include <memory>
 
@@ -55,13 +57,40 @@ void PasteLineEdit::pasteWhenAnswered(QClipboard::Mode mode) {
 // the keys typed while it was on its way.
 void PasteLineEdit::finishPaste(const QString &text) {
     m_waiting = false;
-    if (!isReadOnly() && (!text.isEmpty() || hasSelectedText()))
+    if (!isReadOnly() && (!text.isEmpty() || hasSelectedText())) {
+        closeUndoStep();
         insert(text);
+        closeUndoStep();
+    }
     while (!m_waiting && !m_keysHeldBack.empty()) {
         const std::unique_ptr<QKeyEvent> key = std::move(m_keysHeldBack.front());
         m_keysHeldBack.erase(m_keysHeldBack.begin());
         keyPressEvent(key.get());
     }
+}
+
+// One undo takes back a paste and nothing typed around it, as with Qt's own paste, which closes
+// the step of the undo history before and after the text goes in. The line edit closes a step
+// whenever its cursor moves: selecting the whole text and going back to the cursor and selection
+// there were moves it and leaves no other trace. Nobody is told of the round trip, screen
+// readers included.
+void PasteLineEdit::closeUndoStep() {
+    if (text().isEmpty())
+        return;
+    const int cursor = cursorPosition();
+    const int start = selectionStart();
+    const int length = int(selectedText().size());
+    const QSignalBlocker quiet(this);
+    const QAccessible::UpdateHandler screenReaders =
+        QAccessible::installUpdateHandler([](QAccessibleEvent *) {});
+    selectAll();
+    if (length == 0)
+        setCursorPosition(cursor);
+    else if (cursor == start)
+        setSelection(start + length, -length);
+    else
+        setSelection(start, length);
+    QAccessible::installUpdateHandler(screenReaders);
 }
 
 void PasteLineEdit::keyPressEvent(QKeyEvent *event) {

@@ -25,6 +25,7 @@ protected:
 
 private:
     void finishPaste(const QString &text);
+    void closeUndoStep();
 
     quint64 m_pastes = 0;   // the last paste asked for
     bool m_waiting = false; // whether its text has yet to come
