@@ -1,12 +1,13 @@
 """The X server going away under the running program: Qt's one sentence about the broken
 connection, status 1, and no crash, whatever the program was showing."""
 
+import shutil
 import signal
 import time
 import unittest
 
-from e2e_fixture import (CALCULATOR_TITLE, MESSAGE_TITLE, TIMER_START, TIMER_TITLE, Session,
-                         px, run_tests)
+from e2e_fixture import (CALCULATOR_TITLE, MESSAGE_TITLE, TIMER_START, TIMER_TITLE, PulseServer,
+                         Session, px, run_tests)
 
 BROKEN = "The X11 connection broke"
 LINK = (6840, 6960, 6975, 255)  # the maker link, in twips
@@ -29,22 +30,25 @@ def projector_and_match(session, program):
     running_match(session, program)
 
 
-# name: (arguments, what is open when the display goes)
+# name: (arguments, what is open when the display goes, whether a sound server plays the cues)
 CASES = {
-    "calculator": ([], lambda s, p: None),
-    "message box": ([], message_box),
-    "running match": ([], running_match),
-    "projector and match": (["--projector"], projector_and_match),
+    "calculator": ([], lambda s, p: None, False),
+    "message box": ([], message_box, False),
+    "running match": ([], running_match, False),
+    "running match with sound": ([], running_match, True),
+    "projector and match": (["--projector"], projector_and_match, False),
 }
 
 
 class DisplayLoss(unittest.TestCase):
 
     def test_display_goes(self):
-        for name, (arguments, open_what) in CASES.items():
+        for name, (arguments, open_what, sound) in CASES.items():
             with self.subTest(name):
                 session = Session(accessibility=False)
                 try:
+                    if sound and shutil.which("pulseaudio"):
+                        PulseServer(session)
                     program = session.start_program(args=arguments)
                     open_what(session, program)
                     self.assertTrue(program.alive())
