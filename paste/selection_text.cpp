@@ -50,11 +50,10 @@ public:
     }
     X11Reader(const X11Reader &) = delete;
     X11Reader &operator=(const X11Reader &) = delete;
-    ~X11Reader() override {
-        QCoreApplication::instance()->removeNativeEventFilter(this);
-        while (!m_requests.empty())
-            finish(m_requests.begin(), QString(), false);
-    }
+    // Goes with the application object, after the X connection has closed: requests still
+    // waiting are dropped without a word to the X server, and the filter leaves the event
+    // dispatcher by itself.
+    ~X11Reader() override = default;
 
     void request(QClipboard::Mode mode, QObject *context,
                  std::function<void(const QString &)> done) {

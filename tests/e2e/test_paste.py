@@ -110,6 +110,9 @@ class Paste(SessionTestCase):
                 paste(self.session)
                 expected = "7" if selection == "PRIMARY" else "12"
                 wait_for(lambda: self.field_text() == expected, 3, what=f"{expected!r} pasted")
+        # The program still ends cleanly when its window is closed.
+        self.program.close_window(self.program.window_id(CALCULATOR_TITLE))
+        self.assertEqual(self.program.wait_exit(10), 0, self.session.program_output())
 
     def test_keys_typed_while_the_text_comes_follow_it(self):
         self.hold("CLIPBOARD=12", answer_after=0.4)
@@ -142,6 +145,12 @@ class Paste(SessionTestCase):
         s.switch_to(TIMER_TITLE)
         self.assertGreenClockOnSchedule(program.clock_names(clock), started)
         self.assertEqual(self.holder.poll(), None, "the holder ended early")
+        # Closed with a paste still waiting, the program ends cleanly.
+        s.switch_to(CALCULATOR_TITLE)
+        s.click(CALCULATOR_TITLE, field_point())
+        s.key("ctrl+v")
+        program.close_window(program.window_id(CALCULATOR_TITLE))
+        self.assertEqual(program.wait_exit(10), 0, s.program_output())
 
 
 if __name__ == "__main__":
