@@ -17,7 +17,7 @@
 namespace paste {
 namespace {
 
-// Deliver in the same order, whatever the platform: the text, or nothing.
+// Tells the asker the text, unless it has gone in the meantime.
 void deliver(const QPointer<QObject> &context, const std::function<void(const QString &)> &done,
              const QString &text) {
     if (context)
@@ -181,7 +181,7 @@ void requestText(QClipboard::Mode mode, QObject *context,
         reader->request(mode, context, std::move(done));
         return;
     }
-    // Other platforms: Qt's clipboard, which answers from this program or waits a bounded time.
+    // Other platforms (offscreen, Wayland): Qt's clipboard.
     const QClipboard *clipboard = QGuiApplication::clipboard();
     if (mode == QClipboard::Selection && !clipboard->supportsSelection())
         return deliver(context, done, QString());
