@@ -211,6 +211,7 @@ int main(int argc, char *argv[]) {
     DisplayOpening opening;
     QApplication application(qtArgc, qtArgv);
     opening.done();
+    screenReaderBus::leaveOutIfAnnouncedBusSilent();
 
     // Closing a window ends the program through its own unload handler.
     QApplication::setQuitOnLastWindowClosed(false);

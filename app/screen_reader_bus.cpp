@@ -3,14 +3,19 @@
 
 #include <QByteArray>
 #include <QByteArrayList>
+#include <QDBusConnection>
 #include <QDeadlineTimer>
+#include <QGuiApplication>
+#include <QtGui/qguiapplication_platform.h>
 #include <cerrno>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 namespace screenReaderBus {
 namespace {
@@ -103,6 +108,27 @@ Bus check(const QByteArray &busAddress) {
     return Bus::NotAsked;
 }
 
+// The accessibility bus the desktop announces on the first screen's root window, if any.
+QByteArray announcedBus(xcb_connection_t *connection) {
+    static const char Name[] = "AT_SPI_BUS";
+    xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, true, sizeof Name - 1, Name), nullptr);
+    QByteArray address;
+    if (atom && atom->atom != XCB_ATOM_NONE) {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        xcb_get_property_reply_t *property = xcb_get_property_reply(
+            connection,
+            xcb_get_property(connection, false, root, atom->atom, XCB_ATOM_STRING, 0, 128),
+            nullptr);
+        if (property && property->format == 8)
+            address = QByteArray(static_cast<const char *>(xcb_get_property_value(property)),
+                                 xcb_get_property_value_length(property));
+        std::free(property);
+    }
+    std::free(atom);
+    return address;
+}
+
 } // namespace
 
 void leaveOutIfSilent() {
@@ -116,6 +142,21 @@ void leaveOutIfSilent() {
     // up without a word. Nothing else in the program uses the session bus.
     qunsetenv("AT_SPI_BUS_ADDRESS");
     qputenv("DBUS_SESSION_BUS_ADDRESS", NoBus);
+}
+
+void leaveOutIfAnnouncedBusSilent() {
+    // The announced bus is only looked for when no bus is named and the session bus works.
+    if (qEnvironmentVariableIsSet("AT_SPI_BUS_ADDRESS") ||
+        qgetenv("DBUS_SESSION_BUS_ADDRESS") == NoBus)
+        return;
+    const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection())
+        return;
+    const QByteArray bus = announcedBus(x11->connection());
+    if (bus.isEmpty() || check(bus) != Bus::Silent)
+        return;
+    // The bridge asks for its connection by this name, and is handed the one already made.
+    QDBusConnection::connectToBus(QString::fromLatin1(NoBus), QStringLiteral("a11y"));
 }
 
 } // namespace screenReaderBus

@@ -12,4 +12,10 @@ namespace screenReaderBus {
 // before the application object and any thread exists.
 void leaveOutIfSilent();
 
+// Under X11 the bridge also connects, as soon as it starts, to the accessibility bus that the
+// desktop announces on the root window. This asks that one too, once the display is open and
+// before any window exists; when it does not answer within a second, the bridge gets a
+// connection that is already closed in its place, and runs without screen readers.
+void leaveOutIfAnnouncedBusSilent();
+
 } // namespace screenReaderBus

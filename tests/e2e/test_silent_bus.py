@@ -42,17 +42,20 @@ class SilentBus(SessionTestCase):
         self.listener = SilentListener(self.path)
         abstract = "orvex-silent-%d" % os.getpid()
         self.abstract_listener = SilentListener("\0" + abstract)
-        # name: (environment changes, whether the bus is silent)
+        silent = "unix:path=" + self.path
+        # name: (environment changes, the accessibility bus announced on the root window
+        #        instead of the desktop's own, whether a bus is silent)
         self.cases = {
-            "session bus": ({"DBUS_SESSION_BUS_ADDRESS": "unix:path=" + self.path}, True),
+            "session bus": ({"DBUS_SESSION_BUS_ADDRESS": silent}, None, True),
             "session bus, abstract socket": (
-                {"DBUS_SESSION_BUS_ADDRESS": "unix:abstract=%s,guid=0123" % abstract}, True),
-            "silent address after a dead one": (
-                {"DBUS_SESSION_BUS_ADDRESS": "unix:path=%s-none;unix:path=%s" % (self.path,
-                                                                                 self.path)},
+                {"DBUS_SESSION_BUS_ADDRESS": "unix:abstract=%s,guid=0123" % abstract}, None,
                 True),
-            "accessibility bus": ({"AT_SPI_BUS_ADDRESS": "unix:path=" + self.path}, True),
-            "buses that answer": ({}, False),
+            "silent address after a dead one": (
+                {"DBUS_SESSION_BUS_ADDRESS": "unix:path=%s-none;%s" % (self.path, silent)}, None,
+                True),
+            "accessibility bus": ({"AT_SPI_BUS_ADDRESS": silent}, None, True),
+            "accessibility bus announced": ({}, silent, True),
+            "buses that answer": ({}, None, False),
         }
 
     def tearDown(self):
@@ -60,10 +63,25 @@ class SilentBus(SessionTestCase):
         self.abstract_listener.close()
         super().tearDown()
 
+    def announce(self, address):
+        """Puts the address of an accessibility bus on the root window, as the desktop's
+        accessibility bus launcher does; returns the address that was there."""
+        from Xlib import Xatom, display
+        d = display.Display(self.session.display)
+        try:
+            root, name = d.screen().root, d.intern_atom("AT_SPI_BUS")
+            before = root.get_full_property(name, Xatom.STRING)
+            root.change_property(name, Xatom.STRING, 8, address.encode())
+            d.sync()
+            return before.value.decode() if before else ""
+        finally:
+            d.close()
+
     def test_calculator_shows(self):
         s = self.session
-        for name, (changes, silent) in self.cases.items():
+        for name, (changes, announced, silent) in self.cases.items():
             with self.subTest(name):
+                desktops = self.announce(announced) if announced else None
                 started = time.monotonic()
                 try:
                     program = s.start_program(extra_env=changes)
@@ -78,6 +96,8 @@ class SilentBus(SessionTestCase):
                 finally:
                     if s.program is not None:
                         s.stop_program()
+                    if desktops is not None:
+                        self.announce(desktops)
 
 
 if __name__ == "__main__":
