@@ -22,7 +22,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGuiApplication>
-#include <QIcon>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPointer>
@@ -170,10 +169,7 @@ Form1::Form1(QWidget *parent)
     : QWidget(parent) {
     setUpWindow(this, QStringLiteral("Form1"),
                 QStringLiteral("Orvex Tarnovesta Points Calculator (power by Vantrel)"));
-    // From the picture itself: an icon made from a file name loads every image plugin to learn
-    // the file's format.
-    setWindowIcon(
-        QIcon(QPixmap::fromImage(embeddedPixels(QStringLiteral(":/calculator/icon.png")))));
+    setWindowIcon(programIcon());
 
     createMissionPictures();
     createLabels();

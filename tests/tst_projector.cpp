@@ -7,6 +7,7 @@
 #include "timer/projector.h"
 #include "window_helpers.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
@@ -96,6 +97,7 @@ class ProjectorTest : public QObject {
 private slots:
     void init();
     void cleanup() { app::destroyWindows(); }
+    void showsItsIconWithoutImagePlugins();
     void mirrorsTheTimer_data();
     void mirrorsTheTimer();
     void keepsItsProportions_data();
@@ -211,6 +213,16 @@ void ProjectorTest::keepsItsProportions() {
             qFuzzyCompare(area.height(), qreal(size.height())));
     QCOMPARE(area.center(), QRectF(projector->rect()).center());
     QCOMPARE(projectorReading(*projector), QStringLiteral("2 red | 3 red | 0 red | red"));
+}
+
+// Runs first, while nothing in this process has loaded an image plugin yet.
+void ProjectorTest::showsItsIconWithoutImagePlugins() {
+    app::openProjector();
+    QVERIFY(QTest::qWaitForWindowExposed(projector));
+    QVERIFY(!projector->windowIcon().pixmap(32).isNull());
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    QVERIFY(maps.open(QIODevice::ReadOnly));
+    QVERIFY2(!maps.readAll().contains("/imageformats/"), "an image plugin was loaded");
 }
 
 void ProjectorTest::closingLeavesTheProgramAndTheMatchAlone() {

@@ -1,11 +1,11 @@
 // The projector clock.
 #include "timer/projector.h"
 
+#include "kit/picture.h"
 #include "kit/seven_segment.h"
 #include "kit/twips.h"
 
 #include <QGuiApplication>
-#include <QIcon>
 #include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -29,7 +29,7 @@ ProjectorClock::ProjectorClock(QWidget *parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("ProjectorClock"));
     setWindowTitle(QStringLiteral("Orvex Projector Clock"));
-    setWindowIcon(QIcon(QStringLiteral(":/calculator/icon.png")));
+    setWindowIcon(programIcon());
     setMinimumSize(320, 200);
     resize(960, 600);
     // Every pixel is painted each time: no background to clear first.
