@@ -51,7 +51,11 @@ Form2::Form2(QWidget *parent)
     : QWidget(parent) {
     setUpWindow(this, QStringLiteral("Form2"), QStringLiteral("Orvex Timer (power by Vantrel)"));
     createClockReading();
-    createControls();
+    createClockBoxes();
+    createButtons();
+    createPictureStores();
+    createTimers();
+    connectHandlers();
     Form_Load();
 }
 
@@ -63,7 +67,8 @@ void Form2::createClockReading() {
     clockReading->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-void Form2::createControls() {
+// The clock's four boxes, in front of its reading; screen readers hear the reading instead.
+void Form2::createClockBoxes() {
     using Fit = PictureBox::Fit;
     // The boxes start with the red zeros they were designed with (one picture, not the
     // store's); the load handler replaces them.
@@ -78,7 +83,11 @@ void Form2::createControls() {
     Image2->setPicture(designZero);
     Image3 = pictureBox(this, "Image3", digitBoxes[2], Fit::Stretch, QString(), QString());
     Image3->setPicture(designZero);
+    for (PictureBox *box : {Image1, Image2, Image3, Image4})
+        screenReader::readAs(box, screenReader::Reading::LeftOut);
+}
 
+void Form2::createButtons() {
     const QFont small = fonts::song(12);
     const QFont large = fonts::song(18);
     Command1 = place(new Button(QStringLiteral("Points Calculator"), this), "Command1",
@@ -94,10 +103,13 @@ void Form2::createControls() {
     setTabOrder(Command3, Command2);
     Command1->setFocus();
 
-    Image7 = pictureBox(this, "Image7", {8040, 7320, 3615, 735}, Fit::Stretch,
+    Image7 = pictureBox(this, "Image7", {8040, 7320, 3615, 735}, PictureBox::Fit::Stretch,
                         QStringLiteral(":/logo.ppm"), QStringLiteral("Maker's logo"));
+}
 
-    // The picture stores, made once here; the clock boxes only ever share these pictures.
+// The picture stores, made once here; the clock boxes only ever share these pictures.
+void Form2::createPictureStores() {
+    using Fit = PictureBox::Fit;
     for (int i = 0; i < 10; ++i) {
         const twips::Rect rows[] = {{6120 + 240 * i, 7200, 255, 255},
                                     {8280 - 240 * i, 7560, 255, 255},
@@ -118,7 +130,9 @@ void Form2::createControls() {
         Image6[c]->setPicture(colonPicture(c));
         Image6[c]->hide();
     }
+}
 
+void Form2::createTimers() {
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer2 = new QTimer(this);
@@ -128,10 +142,9 @@ void Form2::createControls() {
         t->setInterval(1000);
         t->setTimerType(Qt::PreciseTimer);
     }
+}
 
-    for (PictureBox *box : {Image1, Image2, Image3, Image4})
-        screenReader::readAs(box, screenReader::Reading::LeftOut);
-
+void Form2::connectHandlers() {
     handlers::connect(Command1, &QPushButton::clicked, this, &Form2::Command1_Click);
     handlers::connect(Command2, &QPushButton::clicked, this, &Form2::Command2_Click);
     handlers::connect(Command3, &QPushButton::clicked, this, &Form2::Command3_Click);
