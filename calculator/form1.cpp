@@ -3,6 +3,7 @@
 
 #include "calculator/ball_rack.h"
 #include "calculator/beam_steering.h"
+#include "calculator/dial_frames.h"
 #include "calculator/score_sheet.h"
 #include "calculator/scoring.h"
 #include "core/app_title.h"
@@ -10,7 +11,6 @@
 #include "core/random.h"
 #include "kit/backgrounds.h"
 #include "kit/controls.h"
-#include "kit/dial_frames.h"
 #include "kit/fonts.h"
 #include "kit/handlers.h"
 #include "kit/keyboard_stop.h"

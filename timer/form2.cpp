@@ -2,11 +2,11 @@
 #include "timer/form2.h"
 
 #include "core/colours.h"
+#include "drawing/seven_segment.h"
 #include "kit/controls.h"
 #include "kit/fonts.h"
 #include "kit/handlers.h"
 #include "kit/screen_reader.h"
-#include "kit/seven_segment.h"
 #include "kit/twips.h"
 #include "timer/clock_layout.h"
 #include "timer/countdown.h"

@@ -1,8 +1,8 @@
 // The projector clock.
 #include "timer/projector.h"
 
+#include "drawing/seven_segment.h"
 #include "kit/picture.h"
-#include "kit/seven_segment.h"
 #include "kit/twips.h"
 #include "timer/clock_layout.h"
 
