@@ -10,6 +10,7 @@
 #include <QLoggingCategory>
 #include <QMutex>
 #include <QMutexLocker>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -142,8 +143,8 @@ public:
     void done() {
         if (!opening)
             return;
+        diagnostics = diagnosticsRequested();
         opening = false;
-        const bool diagnostics = diagnosticsRequested();
         QMutexLocker lock(&mutex);
         if (diagnostics)
             qInstallMessageHandler(previous);
@@ -164,7 +165,9 @@ private:
     }
 
     static inline QtMessageHandler previous = nullptr;
-    static inline bool opening = true;
+    // Set on the user-interface thread; other threads (the font configuration's) log too.
+    static inline std::atomic<bool> opening = true;
+    static inline std::atomic<bool> diagnostics = false;
     static inline QMutex mutex;
     static inline QList<Held> held;
 
@@ -184,7 +187,7 @@ private:
     }
 
     static void passOn(const Held &message) {
-        if (isRuntimeDirectoryNote(message.text) && !qtDiagnosticsRequested())
+        if (!diagnostics && isRuntimeDirectoryNote(message.text))
             return;
         const QMessageLogContext context(orNull(message.file), message.line,
                                          orNull(message.function), orNull(message.category));
@@ -200,7 +203,8 @@ private:
             return;
         }
         if (type == QtFatalMsg) {
-            if (diagnosticsRequested()) {
+            diagnostics = diagnosticsRequested();
+            if (diagnostics) {
                 QMutexLocker lock(&mutex);
                 for (const Held &earlier : std::as_const(held))
                     passOn(earlier);
