@@ -32,7 +32,13 @@ class UnderWeston(SessionTestCase):
         for name, changes in (
                 ("session without X11", {"XDG_SESSION_TYPE": "wayland", "DISPLAY": None,
                                          "QT_QPA_PLATFORM": None}),
-                ("user's choice", {"QT_QPA_PLATFORM": "wayland", "XDG_SESSION_TYPE": "wayland"})):
+                ("user's choice", {"QT_QPA_PLATFORM": "wayland", "XDG_SESSION_TYPE": "wayland"}),
+                # The socket by its full path, without XDG_RUNTIME_DIR: Qt's note about the
+                # missing folder is one of its diagnostics, not shown unasked.
+                ("no runtime directory", {"XDG_SESSION_TYPE": "wayland", "DISPLAY": None,
+                                          "QT_QPA_PLATFORM": None, "XDG_RUNTIME_DIR": None,
+                                          "WAYLAND_DISPLAY": os.path.join(
+                                              self.session.runtime_dir, self.socket)})):
             with self.subTest(name):
                 self.starts_switches_and_ends(changes)
 
