@@ -16,6 +16,7 @@
 #include <QWindow>
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace app {
 namespace {
@@ -162,15 +163,11 @@ void showBeside(ProjectorClock &clock, const QWidget &reference) {
 // that keeps the window off screen.
 class PlacedWaiter : public QObject {
 public:
-    PlacedWaiter(QWindow *window, std::function<void()> then)
-        : QObject(window)
-        , window(window)
-        , then(std::move(then)) {
-        window->installEventFilter(this);
-        QTimer::singleShot(1000, this, [this] { finish(); });
+    // Runs `then` once the window is on screen, unless a wait is on already.
+    static void start(QWindow *window, std::function<void()> then) {
+        if (current.isNull())
+            current = new PlacedWaiter(window, std::move(then));
     }
-
-    static bool waiting() { return !current.isNull(); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
@@ -187,22 +184,26 @@ private:
     QWindow *window;
     std::function<void()> then;
     static inline QPointer<PlacedWaiter> current;
-    friend void waitUntilPlaced(QWindow *, std::function<void()>);
+
+    PlacedWaiter(QWindow *window, std::function<void()> then)
+        : QObject(window)
+        , window(window)
+        , then(std::move(then)) {
+        window->installEventFilter(this);
+        QTimer::singleShot(1000, this, [this] { finish(); });
+    }
 
     void finish() {
+        if (!then)
+            return;
         window->removeEventFilter(this);
-        const std::function<void()> next = std::move(then);
-        deleteLater();
+        const std::function<void()> next = std::exchange(then, nullptr);
         current = nullptr;
-        if (next)
-            next();
+        deleteLater();
+        next();
     }
 };
 
-void waitUntilPlaced(QWindow *window, std::function<void()> then) {
-    if (!PlacedWaiter::waiting())
-        PlacedWaiter::current = new PlacedWaiter(window, std::move(then));
-}
 } // namespace
 
 void openProjector() {
@@ -223,7 +224,7 @@ void openProjector() {
         QWindow *handle = reference.windowHandle();
         if (reference.isVisible() && handle && !handle->isExposed()) {
             // Shown but not placed yet: the projector follows once the reference is.
-            waitUntilPlaced(handle, &openProjector);
+            PlacedWaiter::start(handle, &openProjector);
             return;
         }
         showBeside(clock, reference);
