@@ -19,16 +19,20 @@ SOCKET = "wayland-orvex-gnome"
 
 
 class Compositor:
-    """mutter --nested --wayland in the session's Xvfb, with its own D-Bus session bus."""
+    """mutter --nested --wayland in the session's Xvfb, with a D-Bus session bus of its own."""
 
     def __init__(self, session):
         self.session = session
+        bus = session._spawn(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        address = bus.stdout.readline().decode().strip()
+        bus.stdout.close()
         self.log_path = os.path.join(session.tmp, "mutter.log")
         log = open(self.log_path, "w")
-        env = dict(session.env, MUTTER_DEBUG_DUMMY_MODE_SPECS="%dx%d" % (1280, 1024))
+        env = dict(session.env, MUTTER_DEBUG_DUMMY_MODE_SPECS="%dx%d" % (1280, 1024),
+                   DBUS_SESSION_BUS_ADDRESS=address)
         self.process = session._spawn(
-            ["dbus-run-session", "--", "mutter", "--nested", "--wayland",
-             "--wayland-display=" + SOCKET, "--sm-disable"],
+            ["mutter", "--nested", "--wayland", "--wayland-display=" + SOCKET, "--sm-disable"],
             env=env, stdout=log, stderr=subprocess.STDOUT)
         log.close()
         self.x_display = wait_for(self._x_display, 30, 0.1, "mutter's Xwayland display")
@@ -38,6 +42,17 @@ class Compositor:
             lambda: (glob.glob(os.path.join(session.runtime_dir, ".mutter-Xwaylandauth.*"))
                      or [None])[0], 10, 0.1, "Xwayland's authority file")
         self.env = dict(session.env, DISPLAY=self.x_display, XAUTHORITY=self.xauthority)
+
+    def close(self):
+        """Ends mutter alone first: it then ends its Xwayland and removes the X display's
+        socket and lock file, which it leaves behind when both are ended at once."""
+        if self.process.poll() is None:
+            self.process.terminate()
+        try:
+            self.process.wait(10)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
 
     def _x_display(self):
         with open(self.log_path) as log:
@@ -61,6 +76,11 @@ class UnderGnomeOnWayland(SessionTestCase):
         except BaseException:
             cls.session.close()
             raise
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.compositor.close()
+        super().tearDownClass()
 
     def setUp(self):
         c = self.compositor
@@ -238,4 +258,4 @@ class UnderGnomeOnWayland(SessionTestCase):
         self.assertEqual(self.log.read(), "", "the program printed something")
 
 if __name__ == "__main__":
-    run_tests(needs=("mutter", "Xwayland", "dbus-run-session", "xprop"))
+    run_tests(needs=("mutter", "Xwayland", "xprop"))
