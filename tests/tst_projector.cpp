@@ -127,6 +127,9 @@ void ProjectorTest::act(const QString &action) {
         if (verb == "timer") {
             QTest::mouseClick(controlOf<QPushButton>(&app::calculatorWindow(), "Command1"),
                               Qt::LeftButton);
+            // On screen, as a window is by the time a person can click it.
+            QVERIFY(app::existingTimerWindow());
+            QVERIFY(QTest::qWaitForWindowExposed(app::existingTimerWindow()));
             continue;
         }
         Form2 *form = app::existingTimerWindow();
