@@ -220,6 +220,7 @@ void ProjectorTest::keepsItsProportions() {
 
 // Runs first, while nothing in this process has loaded an image plugin yet.
 void ProjectorTest::showsItsIconWithoutImagePlugins() {
+    QVERIFY(QTest::qWaitForWindowExposed(&app::calculatorWindow()));
     app::openProjector();
     QVERIFY(QTest::qWaitForWindowExposed(projector));
     QVERIFY(!projector->windowIcon().pixmap(32).isNull());
