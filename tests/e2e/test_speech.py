@@ -1,0 +1,207 @@
+"""What a real screen reader says: Orca, headless in the test session, speaking through
+speech-dispatcher into a private sound server, with every phrase it speaks recorded in its
+debug file.
+
+The accessibility tree can claim more than a screen reader says (a name change whose event
+carries no text is silent), so these checks read the phrases themselves."""
+
+import datetime
+import os
+import re
+import shutil
+import signal
+import subprocess
+import time
+
+from e2e_fixture import (CALCULATOR_TITLE, PulseServer, SessionTestCase, px, run_tests,
+                         wait_for)
+
+# A point of the calculator where no control is, to put the pointer over the window.
+NOWHERE = (px(6000), px(7300))
+# How long Orca takes to start listening, and to speak what a key caused.
+ORCA_START = 6.0
+SETTLE = 0.8
+PHRASE = re.compile(r"^(\d\d):(\d\d):(\d\d(?:\.\d+)?) - SPEECH OUTPUT: '(.*)'\s*(?:\{.*\})?\s*$")
+
+
+def seconds_of_day(moment):
+    return moment.hour * 3600 + moment.minute * 60 + moment.second + moment.microsecond / 1e6
+
+
+def phrases_of(debug_file):
+    """(seconds of the day, phrase) of every phrase in an Orca debug file, in order."""
+    phrases = []
+    with open(debug_file, errors="replace") as lines:
+        for line in lines:
+            match = PHRASE.match(line.rstrip("\n"))
+            if match:
+                h, m, s, text = match.groups()
+                phrases.append((int(h) * 3600 + int(m) * 60 + float(s), text.strip()))
+    return phrases
+
+
+class SpokenByAScreenReader(SessionTestCase):
+    window_manager = True
+
+    def setUp(self):
+        s = self.session
+        self.sound = PulseServer(s)
+        # speech-dispatcher with its own copy of the system's settings, speaking to the sound
+        # server of the session.
+        conf = os.path.join(s.tmp, "speech-dispatcher")
+        shutil.rmtree(conf, ignore_errors=True)
+        shutil.copytree("/etc/speech-dispatcher", conf)
+        settings = os.path.join(conf, "speechd.conf")
+        with open(settings) as f:
+            text = f.read()
+        text = re.sub(r"^#?\s*AudioOutputMethod\b.*$", 'AudioOutputMethod "pulse"', text,
+                      flags=re.M)
+        with open(settings, "w") as f:
+            f.write(text)
+        s._spawn(["speech-dispatcher", "-d", "-t", "0", "-C", conf],
+                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.debug_file = os.path.join(s.tmp, "orca-debug.txt")
+        self.orca = s._spawn(["orca", "--debug-file", self.debug_file, "-r"],
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        time.sleep(ORCA_START)
+        self.steps = []
+        self.program = s.start_program()
+        from gi.repository import GLib
+        self.context = GLib.MainContext.default()
+        self.focused = []
+        self.status_names = 0
+        registry = s.pyatspi.Registry
+        registry.registerEventListener(self._focus_changed, "object:state-changed:focused")
+        registry.registerEventListener(self._name_changed,
+                                       "object:property-change:accessible-name")
+        s.click(CALCULATOR_TITLE, NOWHERE)
+        time.sleep(2 * SETTLE)
+
+    def tearDown(self):
+        registry = self.session.pyatspi.Registry
+        registry.deregisterEventListener(self._focus_changed, "object:state-changed:focused")
+        registry.deregisterEventListener(self._name_changed,
+                                         "object:property-change:accessible-name")
+        self.end_orca()
+        super().tearDown()
+
+    # ---- driving, and following the focus
+
+    def _focus_changed(self, event):
+        if event.detail1 == 1 and event.source is not None:
+            self.focused.append(event.source.name)
+
+    def _name_changed(self, event):
+        if event.source is not None and event.source.getRoleName() == "status bar":
+            self.status_names += 1
+
+    def pump(self, seconds):
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            while self.context.iteration(False):
+                pass
+            time.sleep(0.02)
+
+    def step(self, name, *keys, settle=SETTLE):
+        """Presses the keys as one step of the test; what Orca says from now until the next step
+        belongs to it."""
+        self.steps.append((name, seconds_of_day(datetime.datetime.now())))
+        for key in keys:
+            self.session.key(key)
+            self.pump(0.15)
+        self.pump(settle)
+
+    def tab_to(self, name, times):
+        """Tab until the focus has entered `times` controls, the last one named `name`: the step
+        "to NAME"."""
+        self.steps.append(("to " + name, seconds_of_day(datetime.datetime.now())))
+        self.focused.clear()
+        for _ in range(times):
+            self.session.key("Tab")
+            self.pump(0.15)
+        wait_for(lambda: self.pump(0.05) or len(self.focused) >= times, 5,
+                 what=f"the focus to move {times} times")
+        self.assertEqual(self.focused[-1], name)
+        self.pump(SETTLE)
+
+    def end_orca(self):
+        """Ends Orca, which writes the rest of its debug file as it goes."""
+        if self.orca.poll() is None:
+            os.killpg(self.orca.pid, signal.SIGTERM)
+            try:
+                self.orca.wait(8)
+            except subprocess.TimeoutExpired:
+                os.killpg(self.orca.pid, signal.SIGKILL)
+                self.orca.wait()
+
+    def said(self):
+        """{step: [phrases]}: what Orca said during each step, key echo left out."""
+        self.end_orca()
+        ends = [start for _, start in self.steps[1:]] + [float("inf")]
+        spoken = {name: [] for name, _ in self.steps}
+        for moment, text in phrases_of(self.debug_file):
+            for (name, start), end in zip(self.steps, ends):
+                if start <= moment < end and not self.is_key_echo(text):
+                    spoken[name].append(text)
+        return spoken
+
+    @staticmethod
+    def is_key_echo(text):
+        return text.rstrip() in ("tab", "left shift", "space", "return", "left", "right",
+                                 "page up", "page down", "home", "end")
+
+    # ---- the calculator, as a screen reader user hears it
+
+    def test_calculator_spoken(self):
+        # Into the option group of the weight mission and out again.
+        self.step("into a group", "Tab")
+        self.step("out of the group", "shift+Tab")
+        # Calculate, eleven stops on, and its reveal.
+        self.tab_to("Calculate", 11)
+        self.status_names = 0
+        self.step("calculate", "Return", settle=3.5)
+        reveal_names = self.status_names
+        # The dial, six stops on, and its keys.
+        self.tab_to("Beam position", 6)
+        for key in ("Left", "Page_Up", "End", "Home"):
+            self.step(key, key)
+        # The centre ball: Space twice, Return once.
+        self.tab_to("Centre ball: yellow", 1)
+        self.step("ball red", "space")
+        self.step("ball blue", "space")
+        self.step("ball empty", "Return")
+        self.step("end")
+
+        said = self.said()
+        joined = {step: " ".join(phrases) for step, phrases in said.items()}
+        # The group is named by its mission before its option.
+        self.assertIn("a wheeled model on a track with three dark plates", joined["into a group"])
+        self.assertIn("None", joined["into a group"])
+        self.assertNotIn("wheeled model", joined["out of the group"])
+
+        # The total, once, when it settles: none of the flicker's totals, and the flicker does
+        # not flood the screen reader with name changes.
+        totals = [t for t in said["calculate"] if re.search(r"\d+Points", t)]
+        self.assertEqual(len(totals), 1, said["calculate"])
+        self.assertIn("70Points", totals[0])
+        self.assertLessEqual(reveal_names, 4)
+
+        # The dial on its printed scale: the 3 after a reset, then a tick past it, a number up,
+        # the 9 at the left end and the 1 at the right end.
+        self.assertIn("Beam position slider 3.0", joined["to Beam position"])
+        for key, reading in (("Left", "3.1"), ("Page_Up", "4.1"), ("End", "9.0"),
+                             ("Home", "1.0")):
+            with self.subTest(key=key):
+                self.assertEqual(said[key], [reading])
+
+        # Each press of the centre ball says its new colour (and what the limit emptied).
+        for step, colour in (("ball red", "Centre ball: red"), ("ball blue", "Centre ball: blue"),
+                             ("ball empty", "Centre ball: empty")):
+            with self.subTest(step=step):
+                self.assertIn(colour, joined[step])
+        self.assertIn("R rack, slot 3: empty", joined["ball red"])
+        self.assertTrue(self.program.alive())
+
+
+if __name__ == "__main__":
+    run_tests(needs=("orca", "speech-dispatcher", "openbox", "pulseaudio", "pacat", "parec"))
