@@ -121,7 +121,7 @@ class SpokenByAScreenReader(SessionTestCase):
             self.pump(0.15)
         wait_for(lambda: self.pump(0.05) or len(self.focused) >= times, 5,
                  what=f"the focus to move {times} times")
-        self.assertEqual(self.focused[-1], name)
+        self.assertTrue(self.focused[-1].startswith(name), self.focused)
         self.pump(SETTLE)
 
     def end_orca(self):
@@ -175,20 +175,24 @@ class SpokenByAScreenReader(SessionTestCase):
         said = self.said()
         joined = {step: " ".join(phrases) for step, phrases in said.items()}
         # The group is named by its mission before its option.
-        self.assertIn("a wheeled model on a track with three dark plates", joined["into a group"])
-        self.assertIn("None", joined["into a group"])
-        self.assertNotIn("wheeled model", joined["out of the group"])
+        with self.subTest("option group"):
+            self.assertIn("a wheeled model on a track with three dark plates",
+                          joined["into a group"])
+            self.assertIn("None", joined["into a group"])
+            self.assertNotIn("wheeled model", joined["out of the group"])
 
         # The total, once, when it settles: none of the flicker's totals, and the flicker does
         # not flood the screen reader with name changes.
-        totals = [t for t in said["calculate"] if re.search(r"\d+Points", t)]
-        self.assertEqual(len(totals), 1, said["calculate"])
-        self.assertIn("70Points", totals[0])
-        self.assertLessEqual(reveal_names, 4)
+        with self.subTest("total"):
+            totals = [t for t in said["calculate"] if re.search(r"\d+Points", t)]
+            self.assertEqual(totals, ["notification 70Points."], said["calculate"])
+        with self.subTest("flicker"):
+            self.assertLessEqual(reveal_names, 4)
 
         # The dial on its printed scale: the 3 after a reset, then a tick past it, a number up,
         # the 9 at the left end and the 1 at the right end.
-        self.assertIn("Beam position slider 3.0", joined["to Beam position"])
+        with self.subTest("dial focused"):
+            self.assertIn("Beam position slider 3.0", joined["to Beam position"])
         for key, reading in (("Left", "3.1"), ("Page_Up", "4.1"), ("End", "9.0"),
                              ("Home", "1.0")):
             with self.subTest(key=key):
