@@ -2,12 +2,15 @@
 // closing either window ends the program.
 #include "app/windows.h"
 #include "kit/fonts.h"
+#include "startup/display_choice.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QList>
+#include <QLoggingCategory>
 #include <QMutex>
 #include <QMutexLocker>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -109,38 +112,27 @@ private:
     }
 };
 
-// The display Qt was to open, in the user's words, for the one sentence that replaces Qt's own
-// report when it cannot. Qt tries the platforms QT_QPA_PLATFORM names, else Wayland in a Wayland
-// session and X11.
-QString unopenedDisplay() {
-    const QString platforms = qEnvironmentVariable("QT_QPA_PLATFORM");
-    const QString platform =
-        platforms.section(QLatin1Char(';'), 0, 0).section(QLatin1Char(':'), 0, 0);
-    const QString x11 = qEnvironmentVariable("DISPLAY");
-    const QString wayland = qEnvironmentVariable("WAYLAND_DISPLAY", QStringLiteral("wayland-0"));
-    const bool triedWayland = platform.startsWith(QStringLiteral("wayland")) ||
-                              (platform.isEmpty() && qEnvironmentVariable("XDG_SESSION_TYPE") ==
-                                                         QStringLiteral("wayland"));
-    const bool triedX11 = platform.isEmpty() || platform == QStringLiteral("xcb");
-    if (!platform.isEmpty() && !triedWayland && !triedX11)
-        return QStringLiteral("%1 cannot open a window on the Qt platform \"%2\".\n")
-            .arg(kProgram, platforms);
-    QStringList displays;
-    if (triedWayland)
-        displays << QStringLiteral("the Wayland display \"%1\"").arg(wayland);
-    if (triedX11 && !x11.isEmpty())
-        displays << QStringLiteral("the X display \"%1\"").arg(x11);
-    if (displays.isEmpty())
-        return QStringLiteral("%1 needs a graphical display (set DISPLAY, or run it under "
-                              "xvfb-run).\n")
-            .arg(kProgram);
-    return QStringLiteral("%1 cannot open %2.\n")
-        .arg(kProgram, displays.join(QStringLiteral(" or ")));
+// Whether the user asked for Qt's own diagnostics: QT_DEBUG_PLUGINS, or logging rules (in
+// QT_LOGGING_RULES or a configuration file) that turn on the debug lines of Qt's categories for
+// plug-ins and displays. Qt's own debug lines held while the display opened show it too.
+bool qtDiagnosticsRequested() {
+    if (qEnvironmentVariableIntValue("QT_DEBUG_PLUGINS") > 0)
+        return true;
+    for (const char *name : {"qt.qpa.plugin", "qt.qpa.xcb", "qt.qpa.wayland",
+                             "qt.core.plugin.loader", "qt.core.plugin.factoryloader"}) {
+        const QLoggingCategory category(name);
+        if (category.isDebugEnabled())
+            return true;
+    }
+    return false;
 }
 
 // Holds Qt's messages back while QApplication opens the display. When that fails, Qt ends the
 // program with a fatal message, a page of plug-in details and a core dump; the user reads one
 // sentence instead, and the status is 1. When it succeeds, the messages go on as they came.
+// A user who asked for Qt's diagnostics gets Qt's lines as well, before the sentence. Qt's note
+// that XDG_RUNTIME_DIR is unset (it then uses a folder of its own, and the program runs as
+// well) is one of those diagnostics: without them it is not shown.
 class DisplayOpening {
 public:
     DisplayOpening() { previous = qInstallMessageHandler(hold); }
@@ -149,17 +141,16 @@ public:
     ~DisplayOpening() { done(); }
 
     void done() {
-        if (!previous)
+        if (!opening)
             return;
-        qInstallMessageHandler(previous);
+        diagnostics = diagnosticsRequested();
+        opening = false;
         QMutexLocker lock(&mutex);
-        for (const Held &message : std::as_const(held)) {
-            const QMessageLogContext context(orNull(message.file), message.line,
-                                             orNull(message.function), orNull(message.category));
-            previous(message.type, context, message.text);
-        }
+        if (diagnostics)
+            qInstallMessageHandler(previous);
+        for (const Held &message : std::as_const(held))
+            passOn(message);
         held.clear();
-        previous = nullptr;
     }
 
 private:
@@ -174,16 +165,56 @@ private:
     }
 
     static inline QtMessageHandler previous = nullptr;
+    // Set on the user-interface thread; other threads (the font configuration's) log too.
+    static inline std::atomic<bool> opening = true;
+    static inline std::atomic<bool> diagnostics = false;
     static inline QMutex mutex;
     static inline QList<Held> held;
 
+    static bool isRuntimeDirectoryNote(const QString &text) {
+        return text.startsWith(QStringLiteral("QStandardPaths: XDG_RUNTIME_DIR not set"));
+    }
+
+    // Qt's own debug lines reach the handler only when the user turned them on.
+    static bool diagnosticsRequested() {
+        if (qtDiagnosticsRequested())
+            return true;
+        QMutexLocker lock(&mutex);
+        for (const Held &message : std::as_const(held))
+            if (message.type == QtDebugMsg && message.category.startsWith("qt."))
+                return true;
+        return false;
+    }
+
+    static void passOn(const Held &message) {
+        if (!diagnostics && isRuntimeDirectoryNote(message.text))
+            return;
+        const QMessageLogContext context(orNull(message.file), message.line,
+                                         orNull(message.function), orNull(message.category));
+        previous(message.type, context, message.text);
+    }
+
     static void hold(QtMsgType type, const QMessageLogContext &context, const QString &text) {
+        const Held message{type,         context.file, context.function, context.category,
+                           context.line, text};
+        if (!opening) {
+            // After the display opened, without diagnostics: everything but the note goes on.
+            passOn(message);
+            return;
+        }
         if (type == QtFatalMsg) {
-            say(stderr, unopenedDisplay());
+            diagnostics = diagnosticsRequested();
+            if (diagnostics) {
+                QMutexLocker lock(&mutex);
+                for (const Held &earlier : std::as_const(held))
+                    passOn(earlier);
+                passOn(message);
+            }
+            say(stderr, startup::unopenedDisplay(kProgram, startup::DisplayEnvironment::current()));
             std::_Exit(kNoDisplay);
         }
         QMutexLocker lock(&mutex);
-        held.append({type, context.file, context.function, context.category, context.line, text});
+        held.append(message);
     }
 };
 
@@ -200,9 +231,15 @@ int main(int argc, char *argv[]) {
     QApplication::setApplicationName(kProgram);
     QApplication::setApplicationVersion(QStringLiteral(ORVEX_VERSION));
     QApplication::setDesktopFileName(kAppId);
-    // Qt sees the program's name alone: see CommandLine.
-    int qtArgc = 1;
-    char *qtArgv[] = {argv[0], nullptr};
+    // Qt sees the program's name alone (see CommandLine), and the platforms the program chose,
+    // if any.
+    QByteArray platforms =
+        startup::chosenPlatforms(startup::DisplayEnvironment::current()).toLocal8Bit();
+    char platformOption[] = "-platform";
+    char *qtArgv[] = {argv[0], platformOption, platforms.data(), nullptr};
+    int qtArgc = platforms.isEmpty() ? 1 : 3;
+    if (platforms.isEmpty())
+        qtArgv[1] = nullptr;
     // While the application object connects to the display.
     fonts::startReadingConfiguration();
     DisplayOpening opening;

@@ -7,12 +7,16 @@
 #include "timer/projector.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QVariant>
 #include <QWindow>
+#include <functional>
 #include <memory>
+#include <utility>
 
 namespace app {
 namespace {
@@ -95,6 +99,113 @@ ProjectorClock *existingProjectorWindow() {
     return projector.get();
 }
 
+namespace {
+// Beside the reference window (the calculator, or the timer when it shows), never over it: right
+// of it, else left of it, made smaller to fit if need be (keeping its proportions, down to its
+// least size); where neither side has room, below or above it the same way; on a screen with no
+// room around it at all, at the screen's top right.
+void showBeside(ProjectorClock &clock, const QWidget &reference) {
+    QScreen *shared = reference.screen();
+    const QRect available = shared ? shared->availableGeometry() : QRect(0, 0, 1280, 1024);
+    const QRect next = reference.frameGeometry();
+    // The projector's frame will be as wide as the reference's: the same window manager's.
+    const QMargins frame(
+        reference.geometry().left() - next.left(), reference.geometry().top() - next.top(),
+        next.right() - reference.geometry().right(), next.bottom() - reference.geometry().bottom());
+    const QSize outside(frame.left() + frame.right(), frame.top() + frame.bottom());
+    const QSize strips[] = {
+        {available.right() - next.right(), available.height()},  // right
+        {next.left() - available.left(), available.height()},    // left
+        {available.width(), available.bottom() - next.bottom()}, // below
+        {available.width(), next.top() - available.top()},       // above
+    };
+    const QSize wanted = clock.size();
+    int best = -1;
+    QSize bestSize;
+    // Beside it first (right, left), else below or above it.
+    for (int i = 0; i < 4 && !(best >= 0 && i == 2); ++i) {
+        const QSize room = strips[i] - outside - QSize(1, 1);
+        if (room.width() <= 0 || room.height() <= 0)
+            continue;
+        const QSize fitted =
+            wanted.boundedTo(room) == wanted ? wanted : wanted.scaled(room, Qt::KeepAspectRatio);
+        if (fitted.width() < clock.minimumWidth() || fitted.height() < clock.minimumHeight())
+            continue;
+        if (best < 0 || (bestSize != wanted &&
+                         fitted.width() * fitted.height() > bestSize.width() * bestSize.height())) {
+            best = i;
+            bestSize = fitted;
+        }
+    }
+    if (best < 0) {
+        clock.move(available.right() - clock.width() - outside.width(), available.top());
+        clock.show();
+        return;
+    }
+    clock.resize(bestSize);
+    const QSize size = bestSize + outside;
+    const auto within = [](int value, int low, int high) {
+        return std::max(low, std::min(value, high));
+    };
+    const int x = within(next.left(), available.left(), available.right() + 1 - size.width());
+    const int y = within(next.top(), available.top(), available.bottom() + 1 - size.height());
+    const QPoint places[] = {{next.right() + 1, y},
+                             {next.left() - size.width(), y},
+                             {x, next.bottom() + 1},
+                             {x, next.top() - size.height()}};
+    clock.move(places[best]);
+    clock.show();
+}
+
+// Waits until a window just shown is on screen: by then the window manager has framed and
+// placed it, and its frame is where the user sees it. Before, it may still be moved (openbox
+// centres a window only as it maps it). Gives up waiting after a second, for a window manager
+// that keeps the window off screen.
+class PlacedWaiter : public QObject {
+public:
+    // Runs `then` once the window is on screen, unless a wait is on already.
+    static void start(QWindow *window, std::function<void()> then) {
+        if (current.isNull())
+            current = new PlacedWaiter(window, std::move(then));
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (watched == window && event->type() == QEvent::Expose)
+            // After Qt has taken the expose in: the events before it moved the window.
+            QTimer::singleShot(0, this, [this] {
+                if (window->isExposed())
+                    finish();
+            });
+        return false;
+    }
+
+private:
+    QWindow *window;
+    std::function<void()> then;
+    static inline QPointer<PlacedWaiter> current;
+
+    PlacedWaiter(QWindow *window, std::function<void()> then)
+        : QObject(window)
+        , window(window)
+        , then(std::move(then)) {
+        window->installEventFilter(this);
+        QTimer::singleShot(1000, this, [this] { finish(); });
+    }
+
+    void finish() {
+        if (!then)
+            return;
+        window->removeEventFilter(this);
+        const std::function<void()> next = std::exchange(then, nullptr);
+        current = nullptr;
+        deleteLater();
+        next();
+    }
+};
+
+} // namespace
+
 void openProjector() {
     ProjectorClock &clock = projectorWindow();
     const QWidget &reference =
@@ -110,22 +221,13 @@ void openProjector() {
         clock.setGeometry(other->geometry());
         clock.showFullScreen();
     } else if (!clock.isVisible()) {
-        // Beside the calculator: right of it, else left of it, made smaller to fit if need be;
-        // on a screen with no room beside it, at the screen's top right.
-        const QRect available = shared ? shared->availableGeometry() : QRect(0, 0, 1280, 1024);
-        const QRect next = reference.frameGeometry();
-        const int right = available.right() - next.right();
-        const int left = next.left() - available.left();
-        const int room = std::max(right, left) - 1;
-        if (room >= clock.minimumWidth() && room < clock.width())
-            clock.resize(room, std::max(clock.minimumHeight(), room * 5 / 8));
-        QPoint place(available.right() - clock.width(), available.top());
-        if (right > clock.width())
-            place = QPoint(next.right() + 1, next.top());
-        else if (left > clock.width())
-            place = QPoint(next.left() - clock.width() - 1, next.top());
-        clock.move(place);
-        clock.show();
+        QWindow *handle = reference.windowHandle();
+        if (reference.isVisible() && handle && !handle->isExposed()) {
+            // Shown but not placed yet: the projector follows once the reference is.
+            PlacedWaiter::start(handle, &openProjector);
+            return;
+        }
+        showBeside(clock, reference);
     }
     clock.raise();
 }

@@ -3,6 +3,7 @@
 
 #include "calculator/ball_rack.h"
 #include "calculator/beam_steering.h"
+#include "calculator/dial_frames.h"
 #include "calculator/score_sheet.h"
 #include "calculator/scoring.h"
 #include "core/app_title.h"
@@ -10,7 +11,6 @@
 #include "core/random.h"
 #include "kit/backgrounds.h"
 #include "kit/controls.h"
-#include "kit/dial_frames.h"
 #include "kit/fonts.h"
 #include "kit/handlers.h"
 #include "kit/keyboard_stop.h"
@@ -22,7 +22,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGuiApplication>
-#include <QIcon>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPointer>
@@ -171,10 +170,7 @@ Form1::Form1(QWidget *parent)
     : QWidget(parent) {
     setUpWindow(this, QStringLiteral("Form1"),
                 QStringLiteral("Orvex Tarnovesta Points Calculator (power by Vantrel)"));
-    // From the picture itself: an icon made from a file name loads every image plugin to learn
-    // the file's format.
-    setWindowIcon(
-        QIcon(QPixmap::fromImage(embeddedPixels(QStringLiteral(":/calculator/icon.png")))));
+    setWindowIcon(programIcon());
 
     createMissionPictures();
     createLabels();
@@ -487,17 +483,45 @@ void Form1::Command3_Click() {
 }
 
 ScoreSheet Form1::readSheet() const {
+    // Which control holds each input of the sheet. The beam, the balls and the side colour are
+    // the window's own state.
+    static constexpr struct {
+        OptionButton *Form1::*control;
+        bool ScoreSheet::*field;
+    } options[] = {
+        {&Form1::Option1, &ScoreSheet::chairInBase},
+        {&Form1::Option2, &ScoreSheet::chairUnderTable},
+        {&Form1::Option4, &ScoreSheet::weightBetweenMarks},
+        {&Form1::Option5, &ScoreSheet::weightHigherThanMarks},
+        {&Form1::Option7, &ScoreSheet::tiltedPlatformOnly},
+        {&Form1::Option8, &ScoreSheet::balancedPlatformOnly},
+    };
+    static constexpr struct {
+        CheckBox *Form1::*control;
+        bool ScoreSheet::*field;
+    } checks[] = {
+        {&Form1::Check1, &ScoreSheet::dogInBase},
+        {&Form1::Check2, &ScoreSheet::burnersBlack},
+        {&Form1::Check3, &ScoreSheet::greenBottleInBase},
+        {&Form1::Check4, &ScoreSheet::plantsBaseOnWhite},
+        {&Form1::Check5, &ScoreSheet::pointersParallel},
+    };
+    static constexpr struct {
+        QComboBox *Form1::*control;
+        QString ScoreSheet::*field;
+    } counts[] = {
+        {&Form1::Combo1, &ScoreSheet::pinsDown},    {&Form1::Combo2, &ScoreSheet::flagsUp},
+        {&Form1::Combo3, &ScoreSheet::blueSquares}, {&Form1::Combo4, &ScoreSheet::orangeSquares},
+        {&Form1::Combo5, &ScoreSheet::loopsInBase},
+    };
     ScoreSheet sheet;
-    for (const sheetInputs::Achieved &input : sheetInputs::Achievements) {
-        const auto *button = child<QAbstractButton>(this, input.control);
-        // A check box counts only when ticked (not when half ticked); an option when selected.
-        sheet.*input.field =
-            input.kind == sheetInputs::Kind::Check
-                ? static_cast<const QCheckBox *>(button)->checkState() == Qt::Checked
-                : button->isChecked();
-    }
-    for (const sheetInputs::Count &input : sheetInputs::Counts)
-        sheet.*input.field = child<QComboBox>(this, input.control)->currentText();
+    for (const auto &input : options)
+        sheet.*input.field = (this->*input.control)->isChecked();
+    // A check box counts only when ticked, not when half ticked.
+    for (const auto &input : checks)
+        sheet.*input.field = (this->*input.control)->checkState() == Qt::Checked;
+    for (const auto &input : counts)
+        sheet.*input.field = (this->*input.control)->currentText();
     sheet.beamIndex = beamIndex;
     sheet.leftBallCount = ballRack.leftBallCount;
     sheet.rightBallCount = ballRack.rightBallCount;

@@ -1,5 +1,4 @@
-// The score sheet as the rules read it, the captions of its inputs, and which control of the
-// calculator window holds each input.
+// The score sheet as the rules read it, and the captions of its inputs.
 #pragma once
 
 #include "core/colours.h"
@@ -50,42 +49,3 @@ struct ScoreSheet {
     int centreBallColour = 2;                         // 0 blue, 1 red, 2 yellow, 3 empty
     colours::Rgb leftSideColour = colours::LightBlue; // background of the "L" label
 };
-
-// Where the window keeps each achieved-or-not input and each count: the control's name, and the
-// field of the sheet it fills. The beam, the balls and the side colour are window state.
-namespace sheetInputs {
-
-enum class Kind { Option, Check };
-
-struct Achieved {
-    const char *control;
-    Kind kind;
-    bool ScoreSheet::*field;
-};
-
-struct Count {
-    const char *control;
-    QString ScoreSheet::*field;
-};
-
-inline constexpr Achieved Achievements[] = {
-    {"Option1", Kind::Option, &ScoreSheet::chairInBase},
-    {"Option2", Kind::Option, &ScoreSheet::chairUnderTable},
-    {"Check1", Kind::Check, &ScoreSheet::dogInBase},
-    {"Option4", Kind::Option, &ScoreSheet::weightBetweenMarks},
-    {"Option5", Kind::Option, &ScoreSheet::weightHigherThanMarks},
-    {"Check2", Kind::Check, &ScoreSheet::burnersBlack},
-    {"Check3", Kind::Check, &ScoreSheet::greenBottleInBase},
-    {"Option7", Kind::Option, &ScoreSheet::tiltedPlatformOnly},
-    {"Option8", Kind::Option, &ScoreSheet::balancedPlatformOnly},
-    {"Check4", Kind::Check, &ScoreSheet::plantsBaseOnWhite},
-    {"Check5", Kind::Check, &ScoreSheet::pointersParallel},
-};
-
-inline constexpr Count Counts[] = {
-    {"Combo1", &ScoreSheet::pinsDown},    {"Combo2", &ScoreSheet::flagsUp},
-    {"Combo3", &ScoreSheet::blueSquares}, {"Combo4", &ScoreSheet::orangeSquares},
-    {"Combo5", &ScoreSheet::loopsInBase},
-};
-
-} // namespace sheetInputs

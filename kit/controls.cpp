@@ -93,13 +93,13 @@ void PictureBox::mouseReleaseEvent(QMouseEvent *event) {
         emit clicked();
 }
 
-// ---- OutlineShape
-
 void PictureBox::mouseDoubleClickEvent(QMouseEvent *event) {
     // The second press of a double-click is still a press (the dial steers on it).
     QWidget::mouseDoubleClickEvent(event);
     emit doubleClicked();
 }
+
+// ---- OutlineShape
 
 OutlineShape::OutlineShape(QWidget *parent)
     : QWidget(parent) {

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QPainter>
+#include <QPixmap>
 #include <QRectF>
 #include <QResource>
 #include <atomic>
@@ -156,4 +157,8 @@ QImage embeddedPixels(const QString &resource) {
     }
     image.setDevicePixelRatio(ratio);
     return image;
+}
+
+QIcon programIcon() {
+    return QIcon(QPixmap::fromImage(embeddedPixels(QStringLiteral(":/calculator/icon.png"))));
 }

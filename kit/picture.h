@@ -3,6 +3,7 @@
 // very same content, and sameAs() tells whether two pictures are one.
 #pragma once
 
+#include <QIcon>
 #include <QImage>
 #include <QPointF>
 #include <QSizeF>
@@ -48,3 +49,7 @@ private:
 // program's memory: nothing is decoded or copied, so it is ready at once and takes no memory of
 // its own. Other formats (PNG, for pictures with transparency) are decoded.
 QImage embeddedPixels(const QString &resource);
+
+// The program's window icon, from its embedded picture. Made from the pixels: an icon made from
+// a file name loads every image plugin to learn the file's format.
+QIcon programIcon();

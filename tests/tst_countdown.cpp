@@ -12,6 +12,8 @@ private slots:
     void matchSeconds();
     void wholeRunCuesInOrder();
     void preStartCues();
+    void reading_data();
+    void reading();
 };
 
 void CountdownTest::matchSeconds_data() {
@@ -67,6 +69,40 @@ void CountdownTest::preStartCues() {
     // The last five seconds of the match repeat the count's recordings.
     for (int n = 1; n <= PreStartSteps; ++n)
         QCOMPARE(matchCue(n).value_or(0), preStartCue(n));
+}
+
+Q_DECLARE_METATYPE(countdown::ClockView)
+
+// What a screen reader hears for the clock, from the boxes as they show: a lone tens digit
+// is the count; anything more is the clock, in the colour of its tens digit.
+void CountdownTest::reading_data() {
+    QTest::addColumn<ClockView>("view");
+    QTest::addColumn<QString>("text");
+    const auto clock = [](std::array<int, 3> digits, std::array<bool, 3> shown, bool colon) {
+        ClockView view;
+        view.digits = digits;
+        view.digitShown = shown;
+        view.colonShown = colon;
+        return view;
+    };
+    QTest::newRow("at rest") << ClockView{} << "2:30, red";
+    QTest::newRow("green 2:29") << clock({22, 22, 29}, {true, true, true}, false) << "2:29, green";
+    QTest::newRow("orange 0:30") << clock({10, 13, 10}, {true, true, true}, true) << "0:30, orange";
+    QTest::newRow("count 5") << clock({0, 5, 0}, {false, true, false}, false)
+                             << "Pre-start count 5";
+    QTest::newRow("count 1 over a hidden face")
+        << clock({20, 21, 27}, {false, true, false}, false) << "Pre-start count 1";
+    QTest::newRow("old clock's colon over the count")
+        << clock({0, 0, 5}, {false, true, false}, true) << "0:05, red";
+    QTest::newRow("whole face") << viewOf(faceFor(149)) << "2:29, green";
+    QTest::newRow("end") << viewOf(faceFor(0)) << "0:00, red";
+    QTest::newRow("count view") << countView(3) << "Pre-start count 3";
+}
+
+void CountdownTest::reading() {
+    QFETCH(ClockView, view);
+    QFETCH(QString, text);
+    QCOMPARE(countdown::reading(view), text);
 }
 
 QTEST_GUILESS_MAIN(CountdownTest)

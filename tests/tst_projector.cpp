@@ -7,6 +7,7 @@
 #include "timer/projector.h"
 #include "window_helpers.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
@@ -96,6 +97,7 @@ class ProjectorTest : public QObject {
 private slots:
     void init();
     void cleanup() { app::destroyWindows(); }
+    void showsItsIconWithoutImagePlugins();
     void mirrorsTheTimer_data();
     void mirrorsTheTimer();
     void keepsItsProportions_data();
@@ -125,6 +127,9 @@ void ProjectorTest::act(const QString &action) {
         if (verb == "timer") {
             QTest::mouseClick(controlOf<QPushButton>(&app::calculatorWindow(), "Command1"),
                               Qt::LeftButton);
+            // On screen, as a window is by the time a person can click it.
+            QVERIFY(app::existingTimerWindow());
+            QVERIFY(QTest::qWaitForWindowExposed(app::existingTimerWindow()));
             continue;
         }
         Form2 *form = app::existingTimerWindow();
@@ -211,6 +216,17 @@ void ProjectorTest::keepsItsProportions() {
             qFuzzyCompare(area.height(), qreal(size.height())));
     QCOMPARE(area.center(), QRectF(projector->rect()).center());
     QCOMPARE(projectorReading(*projector), QStringLiteral("2 red | 3 red | 0 red | red"));
+}
+
+// Runs first, while nothing in this process has loaded an image plugin yet.
+void ProjectorTest::showsItsIconWithoutImagePlugins() {
+    QVERIFY(QTest::qWaitForWindowExposed(&app::calculatorWindow()));
+    app::openProjector();
+    QVERIFY(QTest::qWaitForWindowExposed(projector));
+    QVERIFY(!projector->windowIcon().pixmap(32).isNull());
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    QVERIFY(maps.open(QIODevice::ReadOnly));
+    QVERIFY2(!maps.readAll().contains("/imageformats/"), "an image plugin was loaded");
 }
 
 void ProjectorTest::closingLeavesTheProgramAndTheMatchAlone() {

@@ -67,15 +67,36 @@ QWidget *RandomWalkTest::visibleWindow() const {
 }
 
 QString RandomWalkTest::calculate() {
-    // The sheet read on the test's own, through the same table of which control holds what.
+    // The sheet read on the test's own, from the controls by name.
+    const struct {
+        const char *control;
+        bool ScoreSheet::*field;
+    } options[] = {{"Option1", &ScoreSheet::chairInBase},
+                   {"Option2", &ScoreSheet::chairUnderTable},
+                   {"Option4", &ScoreSheet::weightBetweenMarks},
+                   {"Option5", &ScoreSheet::weightHigherThanMarks},
+                   {"Option7", &ScoreSheet::tiltedPlatformOnly},
+                   {"Option8", &ScoreSheet::balancedPlatformOnly}},
+      checks[] = {{"Check1", &ScoreSheet::dogInBase},
+                  {"Check2", &ScoreSheet::burnersBlack},
+                  {"Check3", &ScoreSheet::greenBottleInBase},
+                  {"Check4", &ScoreSheet::plantsBaseOnWhite},
+                  {"Check5", &ScoreSheet::pointersParallel}};
+    const struct {
+        const char *control;
+        QString ScoreSheet::*field;
+    } counts[] = {{"Combo1", &ScoreSheet::pinsDown},
+                  {"Combo2", &ScoreSheet::flagsUp},
+                  {"Combo3", &ScoreSheet::blueSquares},
+                  {"Combo4", &ScoreSheet::orangeSquares},
+                  {"Combo5", &ScoreSheet::loopsInBase}};
     const Form1Inspector state{*calculator};
     ScoreSheet sheet;
-    for (const sheetInputs::Achieved &input : sheetInputs::Achievements)
-        sheet.*input.field =
-            input.kind == sheetInputs::Kind::Check
-                ? on<QCheckBox>(calculator, input.control)->checkState() == Qt::Checked
-                : on<QRadioButton>(calculator, input.control)->isChecked();
-    for (const sheetInputs::Count &input : sheetInputs::Counts)
+    for (const auto &input : options)
+        sheet.*input.field = on<QRadioButton>(calculator, input.control)->isChecked();
+    for (const auto &input : checks)
+        sheet.*input.field = on<QCheckBox>(calculator, input.control)->checkState() == Qt::Checked;
+    for (const auto &input : counts)
         sheet.*input.field = on<QComboBox>(calculator, input.control)->currentText();
     sheet.beamIndex = state.beamIndex();
     sheet.leftBallCount = state.leftBallCount();

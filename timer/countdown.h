@@ -25,8 +25,6 @@ struct ClockFace {
     // Index into the digit pictures (10 per colour set).
     int pictureOf(int digit) const { return 10 * colour + digit; }
     bool operator==(const ClockFace &) const = default;
-    // The face as one text, as screen readers read it: "2:29, green".
-    QString reading() const;
 };
 
 // What the clock shows at a moment, box by box: the digit pictures of the minutes, tens and
@@ -41,15 +39,22 @@ struct ClockView {
     bool operator==(const ClockView &) const = default;
 };
 
+// "red", "orange" or "green", as screen readers say the colour.
+QLatin1String colourName(ColourSet colour);
+
+// The clock as one text, as screen readers read it: "2:29, green" for the clock face (whose
+// colour is the tens digit's), "Pre-start count 5" for the lone digit of the count.
+QString reading(const ClockView &view);
+// The view of a whole face, every box showing, and of the count's lone red digit n.
+ClockView viewOf(const ClockFace &face);
+ClockView countView(int n);
+
 // Green while more than 30 seconds are left, orange down to 11, red from 10.
 ColourSet colourFor(int secondsLeft);
 ClockFace faceFor(int secondsLeft, ColourSet colour);
 inline ClockFace faceFor(int secondsLeft) {
     return faceFor(secondsLeft, colourFor(secondsLeft));
 }
-
-// The lone digit n of the pre-start count as screen readers read it: "Pre-start count 5".
-QString countReading(int n);
 
 // The cue of pre-start digit n (1..5): the recording of that digit.
 int preStartCue(int n);

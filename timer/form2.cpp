@@ -2,12 +2,13 @@
 #include "timer/form2.h"
 
 #include "core/colours.h"
+#include "drawing/seven_segment.h"
 #include "kit/controls.h"
 #include "kit/fonts.h"
 #include "kit/handlers.h"
 #include "kit/screen_reader.h"
-#include "kit/seven_segment.h"
 #include "kit/twips.h"
+#include "timer/clock_layout.h"
 #include "timer/countdown.h"
 
 #include <QCloseEvent>
@@ -20,7 +21,6 @@ namespace {
 
 using countdown::Green;
 using countdown::Red;
-const char *const ColourNames[] = {"red", "orange", "green"};
 
 // Digits and colons are shapes, drawn at the size of the box that shows them; nothing is
 // decoded, and a store picture is a few bytes.
@@ -41,7 +41,7 @@ Picture colonPicture(int colourSet) {
 
 QString digitDescription(int storeIndex) {
     return QStringLiteral("%1 %2")
-        .arg(QLatin1String(ColourNames[storeIndex / 10]))
+        .arg(countdown::colourName(countdown::ColourSet(storeIndex / 10)))
         .arg(storeIndex % 10);
 }
 
@@ -51,7 +51,11 @@ Form2::Form2(QWidget *parent)
     : QWidget(parent) {
     setUpWindow(this, QStringLiteral("Form2"), QStringLiteral("Orvex Timer (power by Vantrel)"));
     createClockReading();
-    createControls();
+    createClockBoxes();
+    createButtons();
+    createPictureStores();
+    createTimers();
+    connectHandlers();
     Form_Load();
 }
 
@@ -63,23 +67,27 @@ void Form2::createClockReading() {
     clockReading->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-void Form2::createControls() {
+// The clock's four boxes, in front of its reading; screen readers hear the reading instead.
+void Form2::createClockBoxes() {
     using Fit = PictureBox::Fit;
     // The boxes start with the red zeros they were designed with (one picture, not the
     // store's); the load handler replaces them.
     const Picture designZero = digitPicture(0);
-    Image1 = pictureBox(this, "Image1", {240, 240, 3255, 6840}, Fit::Stretch, QString(), QString());
+    const auto &digitBoxes = clockLayout::DigitBoxes;
+    Image1 = pictureBox(this, "Image1", digitBoxes[0], Fit::Stretch, QString(), QString());
     Image1->setPicture(designZero);
-    Image4 = pictureBox(this, "Image4", {3720, 120, 870, 7005}, Fit::NaturalSize, QString(),
+    Image4 = pictureBox(this, "Image4", clockLayout::ColonBox, Fit::NaturalSize, QString(),
                         QStringLiteral("Clock colon"));
     Image4->setPicture(colonPicture(Red));
-    Image2 =
-        pictureBox(this, "Image2", {4800, 240, 3255, 6840}, Fit::Stretch, QString(), QString());
+    Image2 = pictureBox(this, "Image2", digitBoxes[1], Fit::Stretch, QString(), QString());
     Image2->setPicture(designZero);
-    Image3 =
-        pictureBox(this, "Image3", {8400, 240, 3255, 6840}, Fit::Stretch, QString(), QString());
+    Image3 = pictureBox(this, "Image3", digitBoxes[2], Fit::Stretch, QString(), QString());
     Image3->setPicture(designZero);
+    for (PictureBox *box : {Image1, Image2, Image3, Image4})
+        screenReader::readAs(box, screenReader::Reading::LeftOut);
+}
 
+void Form2::createButtons() {
     const QFont small = fonts::song(12);
     const QFont large = fonts::song(18);
     Command1 = place(new Button(QStringLiteral("Points Calculator"), this), "Command1",
@@ -95,10 +103,13 @@ void Form2::createControls() {
     setTabOrder(Command3, Command2);
     Command1->setFocus();
 
-    Image7 = pictureBox(this, "Image7", {8040, 7320, 3615, 735}, Fit::Stretch,
+    Image7 = pictureBox(this, "Image7", {8040, 7320, 3615, 735}, PictureBox::Fit::Stretch,
                         QStringLiteral(":/logo.ppm"), QStringLiteral("Maker's logo"));
+}
 
-    // The picture stores, made once here; the clock boxes only ever share these pictures.
+// The picture stores, made once here; the clock boxes only ever share these pictures.
+void Form2::createPictureStores() {
+    using Fit = PictureBox::Fit;
     for (int i = 0; i < 10; ++i) {
         const twips::Rect rows[] = {{6120 + 240 * i, 7200, 255, 255},
                                     {8280 - 240 * i, 7560, 255, 255},
@@ -113,13 +124,15 @@ void Form2::createControls() {
         }
     }
     for (int c = 0; c < 3; ++c) {
-        Image6[c] =
-            pictureBox(this, arrayName("Image6", c), {9000 + 360 * c, 7440, 255, 375}, Fit::Stretch,
-                       QString(), QStringLiteral("Colon %1").arg(QLatin1String(ColourNames[c])));
+        Image6[c] = pictureBox(
+            this, arrayName("Image6", c), {9000 + 360 * c, 7440, 255, 375}, Fit::Stretch, QString(),
+            QStringLiteral("Colon %1").arg(countdown::colourName(countdown::ColourSet(c))));
         Image6[c]->setPicture(colonPicture(c));
         Image6[c]->hide();
     }
+}
 
+void Form2::createTimers() {
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer2 = new QTimer(this);
@@ -129,10 +142,9 @@ void Form2::createControls() {
         t->setInterval(1000);
         t->setTimerType(Qt::PreciseTimer);
     }
+}
 
-    for (PictureBox *box : {Image1, Image2, Image3, Image4})
-        screenReader::readAs(box, screenReader::Reading::LeftOut);
-
+void Form2::connectHandlers() {
     handlers::connect(Command1, &QPushButton::clicked, this, &Form2::Command1_Click);
     handlers::connect(Command2, &QPushButton::clicked, this, &Form2::Command2_Click);
     handlers::connect(Command3, &QPushButton::clicked, this, &Form2::Command3_Click);
@@ -191,7 +203,7 @@ void Form2::showDigit(PictureBox *box, int storeIndex, const char *role) {
     box->setAccessibleName(QStringLiteral("%1: %2, %3")
                                .arg(QLatin1String(role))
                                .arg(storeIndex % 10)
-                               .arg(QLatin1String(ColourNames[storeIndex / 10])));
+                               .arg(countdown::colourName(countdown::ColourSet(storeIndex / 10))));
 }
 
 void Form2::showDigit(PictureBox *box, int storeIndex) {
@@ -217,7 +229,7 @@ void Form2::ShowTime(int s, int c) {
     showDigit(Image2, face.pictureOf(face.tens));
     showDigit(Image3, face.pictureOf(face.units));
     showColon(c);
-    readClock(face.reading());
+    readClock(countdown::reading(countdown::viewOf(face)));
 }
 
 void Form2::ShowPreStartDigit(int n) {
@@ -225,7 +237,7 @@ void Form2::ShowPreStartDigit(int n) {
     Image3->hide();
     Image4->hide();
     showDigit(Image2, n, "Pre-start count");
-    readClock(countdown::countReading(n));
+    readClock(countdown::reading(countdown::countView(n)));
 }
 
 void Form2::ResetClock() {
@@ -239,7 +251,7 @@ void Form2::ResetClock() {
     showColon(Red);
     showDigit(Image2, 3);
     showDigit(Image3, 0);
-    readClock(countdown::faceFor(countdown::MatchSeconds, Red).reading());
+    readClock(countdown::reading(countdown::ClockView{}));
     secondsLeft = 150;
 }
 

@@ -48,7 +48,11 @@ private slots:
 
 private:
     void createClockReading();
-    void createControls();
+    void createClockBoxes();
+    void createButtons();
+    void createPictureStores();
+    void createTimers();
+    void connectHandlers();
     void ShowTime(int s, int c);
     void ShowPreStartDigit(int n);
     void ResetClock();

@@ -1,11 +1,12 @@
 // The projector clock.
 #include "timer/projector.h"
 
-#include "kit/seven_segment.h"
+#include "drawing/seven_segment.h"
+#include "kit/picture.h"
 #include "kit/twips.h"
+#include "timer/clock_layout.h"
 
 #include <QGuiApplication>
-#include <QIcon>
 #include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -14,14 +15,13 @@
 
 namespace {
 
-// The timer window's clock boxes, as laid out there: minutes, tens and units stretch their
+// The timer window's clock boxes, in its logical pixels: minutes, tens and units stretch their
 // digit to the box; the colon shows at its natural size from the top-left corner.
-const QRectF DigitBoxes[3] = {twips::toPixels({240, 240, 3255, 6840}),
-                              twips::toPixels({4800, 240, 3255, 6840}),
-                              twips::toPixels({8400, 240, 3255, 6840})};
-const QRectF ColonBox(QPointF(twips::toPixels(3720), twips::toPixels(120)),
+const QRectF DigitBoxes[3] = {twips::toPixels(clockLayout::DigitBoxes[0]),
+                              twips::toPixels(clockLayout::DigitBoxes[1]),
+                              twips::toPixels(clockLayout::DigitBoxes[2])};
+const QRectF ColonBox(twips::toPixels(clockLayout::ColonBox).topLeft(),
                       QSizeF(sevenSegment::ColonSize));
-const char *const ColourNames[] = {"red", "orange", "green"};
 
 } // namespace
 
@@ -29,7 +29,7 @@ ProjectorClock::ProjectorClock(QWidget *parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("ProjectorClock"));
     setWindowTitle(QStringLiteral("Orvex Projector Clock"));
-    setWindowIcon(QIcon(QStringLiteral(":/calculator/icon.png")));
+    setWindowIcon(programIcon());
     setMinimumSize(320, 200);
     resize(960, 600);
     // Every pixel is painted each time: no background to clear first.
@@ -110,13 +110,7 @@ void ProjectorClock::showClock(const countdown::ClockView &view) {
 }
 
 void ProjectorClock::describe() {
-    const auto digit = [this](int box) { return m_view.digits[box] % 10; };
-    const QLatin1String colour(ColourNames[m_view.digits[1] / 10]);
-    if (!m_view.digitShown[0] && !m_view.digitShown[2])
-        setAccessibleName(QStringLiteral("Pre-start count %1, %2").arg(digit(1)).arg(colour));
-    else
-        setAccessibleName(
-            QStringLiteral("%1:%2%3, %4").arg(digit(0)).arg(digit(1)).arg(digit(2)).arg(colour));
+    setAccessibleName(countdown::reading(m_view));
 }
 
 void ProjectorClock::paintEvent(QPaintEvent *event) {

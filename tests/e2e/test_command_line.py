@@ -32,6 +32,13 @@ CASES = {
     "Wayland display missing": ([], {"QT_QPA_PLATFORM": "wayland",
                                      "WAYLAND_DISPLAY": "wayland-987"}, 1, "",
                                 ["display", '"wayland-987"']),
+    # Every display tried is named, in the order tried.
+    "X and Wayland displays missing": ([], {"DISPLAY": ":987", "WAYLAND_DISPLAY": "wayland-987",
+                                            "XDG_SESSION_TYPE": None, "QT_QPA_PLATFORM": None},
+                                       1, "", ['":987" or', '"wayland-987"']),
+    "user's list of both missing": ([], {"DISPLAY": ":987", "WAYLAND_DISPLAY": "wayland-987",
+                                         "QT_QPA_PLATFORM": "wayland;xcb"}, 1, "",
+                                    ['"wayland-987" or', '":987"']),
     "no display at all": ([], {k: None for k in NO_DISPLAY}, 1, "", ["display", "DISPLAY"]),
     "unknown platform": ([], {"QT_QPA_PLATFORM": "nosuchplatform"}, 1, "",
                          ['"nosuchplatform"']),
@@ -80,6 +87,41 @@ class CommandLine(SessionTestCase):
                 # Nothing showed on the display that exists.
                 found = self.session.run(["xdotool", "search", "--name", "."], check=False)
                 self.assertEqual(found.stdout, "", name)
+
+    def test_qt_diagnostics_on_request(self):
+        """Qt's own lines come before the sentence when the user asks for them, else not."""
+        missing = {"DISPLAY": ":987", "QT_QPA_PLATFORM": "xcb", "XDG_RUNTIME_DIR": None}
+        cases = {
+            "plug-in debugging": ({"QT_DEBUG_PLUGINS": "1"}, True),
+            "logging rules": ({"QT_LOGGING_RULES": "qt.qpa.*=true"}, True),
+            "logging rules for all of Qt": ({"QT_LOGGING_RULES": "qt.*.debug=true"}, True),
+            "rules that turn Qt off": ({"QT_LOGGING_RULES": "qt.*=false"}, False),
+            "plug-in debugging off": ({"QT_DEBUG_PLUGINS": "0"}, False),
+        }
+        for name, (changes, shown) in cases.items():
+            with self.subTest(name):
+                result = self.run_program([], dict(missing, **changes))
+                self.assertEqual(result.returncode, 1, result.stderr)
+                lines = result.stderr.splitlines()
+                self.assertIn('":987"', lines[-1])
+                if shown:
+                    self.assertIn("qt.qpa.xcb: could not connect to display :987",
+                                  result.stderr)
+                else:
+                    one_sentence(self, result.stderr)
+
+    def test_runs_quietly_without_a_runtime_directory(self):
+        """With XDG_RUNTIME_DIR unset, the program opens and says nothing, unless asked."""
+        s = self.session
+        for changes, quiet in (({}, True), ({"QT_LOGGING_RULES": "qt.qpa.*=true"}, False)):
+            with self.subTest(changes=changes):
+                s.start_program(extra_env=dict(changes, XDG_RUNTIME_DIR=""))
+                s.stop_program()
+                output = open(s.program_log.name).read()
+                if quiet:
+                    self.assertEqual(output, "")
+                else:
+                    self.assertIn("XDG_RUNTIME_DIR", output)
 
 
 if __name__ == "__main__":

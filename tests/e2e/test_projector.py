@@ -74,5 +74,40 @@ class ProjectorClock(SessionTestCase):
             s.keep_screenshot("projector")
 
 
+class ProjectorUnderAWindowManager(SessionTestCase):
+    """openbox places the calculator as it maps it (centred on the screen): the projector
+    follows the calculator's place, not the one it had before the window manager framed it."""
+
+    accessibility = False
+    window_manager = True
+
+    def frame(self, title):
+        """The window's frame on the screen, as (left, top, right, bottom), right and bottom
+        excluded: the client area and the frame extents the window manager announces."""
+        program = self.session.program
+        wid = program.window_id(title)
+        x, y, w, h = program.window_origin(wid)
+        out = self.session.run(["xprop", "-id", str(wid), "_NET_FRAME_EXTENTS"]).stdout
+        left, right, top, bottom = (int(v) for v in out.split("=")[1].split(","))
+        return (x - left, y - top, x + w + right, y + h + bottom)
+
+    def test_opens_beside_the_placed_calculator(self):
+        s = self.session
+        s.start_program(args=["--projector"])
+        program = s.program
+        program.window_id(PROJECTOR_TITLE)
+
+        def settled():
+            first = (self.frame(CALCULATOR_TITLE), self.frame(PROJECTOR_TITLE))
+            return first if first == (self.frame(CALCULATOR_TITLE),
+                                      self.frame(PROJECTOR_TITLE)) else None
+
+        wait_for(settled, 5, 0.3, "both windows placed")
+        calculator, projector = settled()
+        apart = (projector[0] >= calculator[2] or projector[2] <= calculator[0] or
+                 projector[1] >= calculator[3] or projector[3] <= calculator[1])
+        self.assertTrue(apart, f"the projector {projector} covers the calculator {calculator}")
+
+
 if __name__ == "__main__":
-    run_tests()
+    run_tests(needs=("openbox", "xprop"))

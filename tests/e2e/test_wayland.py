@@ -27,10 +27,29 @@ class UnderWeston(SessionTestCase):
         self.weston.wait(10)
 
     def test_starts_switches_and_ends(self):
+        # A Wayland session without Xwayland, where the program finds Wayland by itself, and
+        # a user's explicit choice of Wayland in a session that also offers X11.
+        for name, changes in (
+                ("session without X11", {"XDG_SESSION_TYPE": "wayland", "DISPLAY": None,
+                                         "QT_QPA_PLATFORM": None}),
+                ("user's choice", {"QT_QPA_PLATFORM": "wayland", "XDG_SESSION_TYPE": "wayland"}),
+                # The socket by its full path, without XDG_RUNTIME_DIR: Qt's note about the
+                # missing folder is one of its diagnostics, not shown unasked.
+                ("no runtime directory", {"XDG_SESSION_TYPE": "wayland", "DISPLAY": None,
+                                          "QT_QPA_PLATFORM": None, "XDG_RUNTIME_DIR": None,
+                                          "WAYLAND_DISPLAY": os.path.join(
+                                              self.session.runtime_dir, self.socket)})):
+            with self.subTest(name):
+                self.starts_switches_and_ends(changes)
+
+    def starts_switches_and_ends(self, changes):
         s = self.session
-        env = dict(s.env, QT_QPA_PLATFORM="wayland", WAYLAND_DISPLAY=self.socket,
-                   QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
-        env.pop("DISPLAY", None)
+        env = dict(s.env, WAYLAND_DISPLAY=self.socket, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+        for variable, value in changes.items():
+            if value is None:
+                env.pop(variable, None)
+            else:
+                env[variable] = value
         log = open(os.path.join(s.tmp, "wayland-program.log"), "w+")
         process = subprocess.Popen([program_path()], env=env, stdin=subprocess.DEVNULL,
                                    stdout=log, stderr=subprocess.STDOUT, start_new_session=True)
@@ -47,6 +66,9 @@ class UnderWeston(SessionTestCase):
                 return program._showing(window)
 
             calculator = program.a11y_window(CALCULATOR_TITLE, timeout=20)
+            # On Wayland: no X window of the program's.
+            self.assertFalse(s.run(["xdotool", "search", "--pid", str(process.pid), "--name",
+                                    "."], check=False).stdout.split())
             press(calculator, "Timer")
             timer = program.a11y_window(TIMER_TITLE)
             wait_for(lambda: not showing(calculator), 5, what="the calculator hidden")
@@ -59,7 +81,6 @@ class UnderWeston(SessionTestCase):
             process.wait(10)
         log.seek(0)
         self.assertEqual(log.read(), "", "the program printed something under Wayland")
-
 
 if __name__ == "__main__":
     run_tests(needs=("weston",))

@@ -1,11 +1,11 @@
 // The beam dial: a half-circle scale over a pivot, with a red beam drawn at
 // each of the 49 scale positions. The program assembles each frame from the
-// bare scale and a small patch of that frame (kit/dial_frames.h), so this
+// bare scale and a small patch of that frame (calculator/dial_frames.h), so this
 // writes the scale as a picture and, per position, the patch of the full frame
 // that holds the beam, uncompressed (PPM) so that it is ready at once.
 
 #include "artwork.h"
-#include "kit/dial_frames.h"
+#include "calculator/dial_frames.h"
 #include "painting.h"
 
 #include <stdexcept>

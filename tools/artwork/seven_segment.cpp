@@ -1,8 +1,8 @@
 // Seven-segment digits and colons for the match timer, drawn by the same routine as the
-// timer window draws them (kit/seven_segment.cpp). The program does not embed these pictures:
+// timer window draws them (drawing/seven_segment.cpp). The program does not embed these pictures:
 // they are the reference for that routine, so a change to the shapes shows in the tree check.
 
-#include "kit/seven_segment.h"
+#include "drawing/seven_segment.h"
 
 #include "artwork.h"
 #include "painting.h"

@@ -1,5 +1,5 @@
 // The seven-segment digits and colon of the match clock.
-#include "kit/seven_segment.h"
+#include "drawing/seven_segment.h"
 
 #include <QPainter>
 #include <QPainterPath>
