@@ -5,7 +5,6 @@ debug file.
 The accessibility tree can claim more than a screen reader says (a name change whose event
 carries no text is silent), so these checks read the phrases themselves."""
 
-import datetime
 import os
 import re
 import shutil
@@ -22,10 +21,6 @@ NOWHERE = (px(6000), px(7300))
 ORCA_START = 6.0
 SETTLE = 0.8
 PHRASE = re.compile(r"^(\d\d):(\d\d):(\d\d(?:\.\d+)?) - SPEECH OUTPUT: '(.*)'\s*(?:\{.*\})?\s*$")
-
-
-def seconds_of_day(moment):
-    return moment.hour * 3600 + moment.minute * 60 + moment.second + moment.microsecond / 1e6
 
 
 def phrases_of(debug_file):
@@ -64,7 +59,6 @@ class SpokenByAScreenReader(SessionTestCase):
         self.orca = s._spawn(["orca", "--debug-file", self.debug_file, "-r"],
                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         time.sleep(ORCA_START)
-        self.steps = []
         self.program = s.start_program()
         from gi.repository import GLib
         self.context = GLib.MainContext.default()
@@ -102,19 +96,15 @@ class SpokenByAScreenReader(SessionTestCase):
                 pass
             time.sleep(0.02)
 
-    def step(self, name, *keys, settle=SETTLE):
-        """Presses the keys as one step of the test; what Orca says from now until the next step
-        belongs to it."""
-        self.steps.append((name, seconds_of_day(datetime.datetime.now())))
+    def keys(self, *keys, settle=SETTLE):
+        """Presses the keys, one at a time, and gives Orca time to speak."""
         for key in keys:
             self.session.key(key)
             self.pump(0.15)
         self.pump(settle)
 
     def tab_to(self, name, times):
-        """Tab until the focus has entered `times` controls, the last one named `name`: the step
-        "to NAME"."""
-        self.steps.append(("to " + name, seconds_of_day(datetime.datetime.now())))
+        """Tab until the focus has entered `times` controls, the last one named `name`."""
         self.focused.clear()
         for _ in range(times):
             self.session.key("Tab")
@@ -135,15 +125,20 @@ class SpokenByAScreenReader(SessionTestCase):
                 self.orca.wait()
 
     def said(self):
-        """{step: [phrases]}: what Orca said during each step, key echo left out."""
+        """Every phrase Orca said, in order, key echo left out. Orca may fall behind the keys
+        when the machine is busy, so the checks follow the order of the phrases, not their
+        times."""
         self.end_orca()
-        ends = [start for _, start in self.steps[1:]] + [float("inf")]
-        spoken = {name: [] for name, _ in self.steps}
-        for moment, text in phrases_of(self.debug_file):
-            for (name, start), end in zip(self.steps, ends):
-                if start <= moment < end and not self.is_key_echo(text):
-                    spoken[name].append(text)
-        return spoken
+        return [text for _, text in phrases_of(self.debug_file) if not self.is_key_echo(text)]
+
+    def assertSaidInOrder(self, said, expected):
+        """Each expected phrase (a predicate on a phrase) is said, after the one before it."""
+        at = 0
+        for what, matches in expected:
+            while at < len(said) and not matches(said[at]):
+                at += 1
+            self.assertLess(at, len(said), f"{what!r} not said in order in {said}")
+            at += 1
 
     @staticmethod
     def is_key_echo(text):
@@ -154,58 +149,57 @@ class SpokenByAScreenReader(SessionTestCase):
 
     def test_calculator_spoken(self):
         # Into the option group of the weight mission and out again.
-        self.step("into a group", "Tab")
-        self.step("out of the group", "shift+Tab")
+        self.keys("Tab", "shift+Tab")
         # Calculate, eleven stops on, and its reveal.
         self.tab_to("Calculate", 11)
         self.status_names = 0
-        self.step("calculate", "Return", settle=3.5)
+        self.keys("Return", settle=3.5)
         reveal_names = self.status_names
         # The dial, six stops on, and its keys.
         self.tab_to("Beam position", 6)
-        for key in ("Left", "Page_Up", "End", "Home"):
-            self.step(key, key)
+        self.keys("Left", "Page_Up", "End", "Home")
         # The centre ball: Space twice, Return once.
         self.tab_to("Centre ball: yellow", 1)
-        self.step("ball red", "space")
-        self.step("ball blue", "space")
-        self.step("ball empty", "Return")
-        self.step("end")
+        self.keys("space", "space", "Return")
 
         said = self.said()
-        joined = {step: " ".join(phrases) for step, phrases in said.items()}
-        # The group is named by its mission before its option.
+        exactly = lambda phrase: (phrase, lambda t: t == phrase)  # noqa: E731
+        containing = lambda part: (part, lambda t: part in t)  # noqa: E731
+
+        # Entering the group, it is named by its mission before its option; going back out of
+        # it to the box before, it is not named again.
         with self.subTest("option group"):
-            self.assertIn("a wheeled model on a track with three dark plates",
-                          joined["into a group"])
-            self.assertIn("None", joined["into a group"])
-            self.assertNotIn("wheeled model", joined["out of the group"])
+            mission = "a wheeled model on a track with three dark plates"
+            self.assertSaidInOrder(said, [exactly(mission + " panel."), exactly("None."),
+                                          containing("Dog in Base")])
+            back = [i for i, t in enumerate(said) if "Dog in Base" in t][1]
+            self.assertEqual(said[back - 1], "selected radio button", said)
 
         # The total, once, when it settles: none of the flicker's totals, and the flicker does
         # not flood the screen reader with name changes.
         with self.subTest("total"):
-            totals = [t for t in said["calculate"] if re.search(r"\d+Points", t)]
-            self.assertEqual(totals, ["notification 70Points."], said["calculate"])
+            self.assertEqual([t for t in said if re.search(r"\d+Points", t)],
+                             ["notification 70Points."])
+            self.assertSaidInOrder(said, [containing("Calculate push button"),
+                                          exactly("notification 70Points."),
+                                          containing("Change Blue and Red")])
         with self.subTest("flicker"):
             self.assertLessEqual(reveal_names, 4)
 
         # The dial on its printed scale: the 3 after a reset, then a tick past it, a number up,
         # the 9 at the left end and the 1 at the right end.
-        with self.subTest("dial focused"):
-            self.assertIn("Beam position slider 3.0", joined["to Beam position"])
-        for key, reading in (("Left", "3.1"), ("Page_Up", "4.1"), ("End", "9.0"),
-                             ("Home", "1.0")):
-            with self.subTest(key=key):
-                self.assertEqual(said[key], [reading])
+        with self.subTest("dial"):
+            self.assertSaidInOrder(said, [exactly("Beam position slider 3.0."), exactly("3.1"),
+                                          exactly("4.1"), exactly("9.0"), exactly("1.0")])
 
-        # Each press of the centre ball says its new colour (and what the limit emptied).
-        for step, colour in (("ball red", "Centre ball: red"), ("ball blue", "Centre ball: blue"),
-                             ("ball empty", "Centre ball: empty")):
-            with self.subTest(step=step):
-                self.assertIn(colour, joined[step])
-        self.assertIn("R rack, slot 3: empty", joined["ball red"])
+        # Each press of the centre ball says its new colour, and what the limit emptied.
+        with self.subTest("balls"):
+            self.assertSaidInOrder(said, [
+                exactly("Centre ball: yellow push button."),
+                exactly("notification Centre ball: red, R rack, slot 3: empty."),
+                exactly("notification Centre ball: blue, L rack, slot 3: empty."),
+                exactly("notification Centre ball: empty.")])
         self.assertTrue(self.program.alive())
-
 
 if __name__ == "__main__":
     run_tests(needs=("orca", "speech-dispatcher", "openbox", "pulseaudio", "pacat", "parec"))
