@@ -51,11 +51,12 @@ void KeyboardStop::press() {
 }
 
 void KeyboardStop::requestReading(double reading) {
-    const int position = m_scale.position ? m_scale.position(reading)
-                         : std::isfinite(reading)
-                             ? static_cast<int>(std::lround(
-                                   std::clamp(reading, double(m_minimum), double(m_maximum))))
-                             : m_minimum;
+    int position = m_minimum;
+    if (m_scale.position)
+        position = m_scale.position(reading);
+    else if (std::isfinite(reading))
+        position = static_cast<int>(
+            std::lround(std::clamp(reading, double(m_minimum), double(m_maximum))));
     emit valueRequested(std::clamp(position, m_minimum, m_maximum));
 }
 

@@ -95,7 +95,8 @@ public:
             QAccessibleWidget::doAction(action);
     }
 
-    // Screen readers speak a value with as many decimals as its step has.
+    // The slider's readings. Screen readers speak a value with as many decimals as the step
+    // has: with a step of 0.1, "3.0" and "3.1".
     QVariant currentValue() const override { return stop()->reading(stop()->value()); }
     void setCurrentValue(const QVariant &value) override {
         stop()->requestReading(value.toDouble());
