@@ -479,6 +479,8 @@ void Form1::Command3_Click() {
     score = scoreOf(readSheet());
     revealTicks = 0;
     Label4->setText(QStringLiteral("You Get..."));
+    // Screen readers read "You Get..." until the total settles, and hear none of the flicker.
+    screenReader::holdText(Label4, true);
     Timer2->start();
 }
 
@@ -531,10 +533,8 @@ ScoreSheet Form1::readSheet() const {
 }
 
 void Form1::Timer2_Timer() {
-    if (revealTicks == 0) {
-        screenReader::holdText(Label4, true);
+    if (revealTicks == 0)
         Timer1->start();
-    }
     if (revealTicks == 2) {
         Timer1->stop();
         screenReader::holdText(Label4, false);

@@ -720,6 +720,12 @@ void KeyboardAccessTest::totalIsSpokenOnceItSettles() {
         QCOMPARE(nameOf(display), QStringLiteral("You Get..."));
     }
     QVERIFY(static_cast<QLabel *>(display)->text().endsWith(QStringLiteral("Points")));
+    // Calculate again while the flicker runs: it goes on until the new reveal restarts it.
+    QTest::keyClick(control("Command3"), Qt::Key_Space);
+    invokeHandler(form, "Timer1_Timer");
+    invokeHandler(form, "Timer2_Timer");
+    invokeHandler(form, "Timer1_Timer");
+    QCOMPARE(nameOf(display), QStringLiteral("You Get..."));
     invokeHandler(form, "Timer2_Timer");
     QVERIFY(heard.texts().isEmpty());
     invokeHandler(form, "Timer2_Timer");
