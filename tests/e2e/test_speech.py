@@ -53,8 +53,9 @@ class SpokenByAScreenReader(SessionTestCase):
                       flags=re.M)
         with open(settings, "w") as f:
             f.write(text)
-        s._spawn(["speech-dispatcher", "-d", "-t", "0", "-C", conf],
-                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # In the foreground (-s): a daemon would leave the test's process group and outlive it.
+        self.speech = s._spawn(["speech-dispatcher", "-s", "-t", "0", "-C", conf],
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.debug_file = os.path.join(s.tmp, "orca-debug.txt")
         self.orca = s._spawn(["orca", "--debug-file", self.debug_file, "-r"],
                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -78,6 +79,9 @@ class SpokenByAScreenReader(SessionTestCase):
                                          "object:property-change:accessible-name")
         self.end_orca()
         super().tearDown()
+        if self.speech.poll() is None:
+            os.killpg(self.speech.pid, signal.SIGTERM)
+            self.speech.wait(10)
 
     # ---- driving, and following the focus
 
@@ -97,11 +101,11 @@ class SpokenByAScreenReader(SessionTestCase):
             time.sleep(0.02)
 
     def keys(self, *keys, settle=SETTLE):
-        """Presses the keys, one at a time, and gives Orca time to speak."""
+        """Presses the keys one at a time, at a person's pace, giving Orca time to speak after
+        each."""
         for key in keys:
             self.session.key(key)
-            self.pump(0.15)
-        self.pump(settle)
+            self.pump(settle)
 
     def tab_to(self, name, times):
         """Tab until the focus has entered `times` controls, the last one named `name`."""
@@ -129,6 +133,11 @@ class SpokenByAScreenReader(SessionTestCase):
         when the machine is busy, so the checks follow the order of the phrases, not their
         times."""
         self.end_orca()
+        # Kept to read after a failure (E2E_ARTIFACTS, if set).
+        folder = os.environ.get("E2E_ARTIFACTS")
+        if folder:
+            os.makedirs(folder, exist_ok=True)
+            shutil.copy(self.debug_file, os.path.join(folder, self.id() + ".orca-debug.txt"))
         return [text for _, text in phrases_of(self.debug_file) if not self.is_key_echo(text)]
 
     def assertSaidInOrder(self, said, expected):
@@ -202,4 +211,5 @@ class SpokenByAScreenReader(SessionTestCase):
         self.assertTrue(self.program.alive())
 
 if __name__ == "__main__":
-    run_tests(needs=("orca", "speech-dispatcher", "openbox", "pulseaudio", "pacat", "parec"))
+    run_tests(needs=("orca", "speech-dispatcher", "espeak-ng", "openbox", "pulseaudio", "pacat",
+                     "parec"))
