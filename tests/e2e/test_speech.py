@@ -20,19 +20,13 @@ NOWHERE = (px(6000), px(7300))
 # How long Orca takes to start listening, and to speak what a key caused.
 ORCA_START = 6.0
 SETTLE = 0.8
-PHRASE = re.compile(r"^(\d\d):(\d\d):(\d\d(?:\.\d+)?) - SPEECH OUTPUT: '(.*)'\s*(?:\{.*\})?\s*$")
+PHRASE = re.compile(r"^\d\d:\d\d:\d\d(?:\.\d+)? - SPEECH OUTPUT: '(.*)'\s*(?:\{.*\})?\s*$")
 
 
 def phrases_of(debug_file):
-    """(seconds of the day, phrase) of every phrase in an Orca debug file, in order."""
-    phrases = []
+    """Every phrase in an Orca debug file, in the order it was said."""
     with open(debug_file, errors="replace") as lines:
-        for line in lines:
-            match = PHRASE.match(line.rstrip("\n"))
-            if match:
-                h, m, s, text = match.groups()
-                phrases.append((int(h) * 3600 + int(m) * 60 + float(s), text.strip()))
-    return phrases
+        return [match.group(1).strip() for match in map(PHRASE.match, lines) if match]
 
 
 class SpokenByAScreenReader(SessionTestCase):
@@ -138,7 +132,7 @@ class SpokenByAScreenReader(SessionTestCase):
         if folder:
             os.makedirs(folder, exist_ok=True)
             shutil.copy(self.debug_file, os.path.join(folder, self.id() + ".orca-debug.txt"))
-        return [text for _, text in phrases_of(self.debug_file) if not self.is_key_echo(text)]
+        return [text for text in phrases_of(self.debug_file) if not self.is_key_echo(text)]
 
     def assertSaidInOrder(self, said, expected):
         """Each expected phrase (a predicate on a phrase) is said, after the one before it."""
