@@ -52,4 +52,20 @@ std::optional<int> positionAfterKey(int position, int key) {
     return std::clamp(next, 0, Last);
 }
 
+double scaleReading(int position) {
+    const int number = position / PositionsPerNumber + 1;
+    const int tick = position % PositionsPerNumber;
+    return number + tick / 10.0;
+}
+
+int positionOfReading(double reading) {
+    if (!std::isfinite(reading))
+        return 0;
+    // Tenths, rounded, so that 3.1 given as 3.0999... is still one tick past the 3.
+    const long tenths = std::lround(std::clamp(reading, 1.0, 9.0) * 10.0);
+    const int number = static_cast<int>(tenths / 10);
+    const int tick = std::min(static_cast<int>(tenths % 10), PositionsPerNumber - 1);
+    return std::min((number - 1) * PositionsPerNumber + tick, Positions - 1);
+}
+
 } // namespace beam

@@ -24,4 +24,12 @@ constexpr int PositionsPerNumber = 6;
 // one number; Home and End to the ends, position 0 and position 48. The beam stops at the ends.
 std::optional<int> positionAfterKey(int position, int key);
 
+// The position as the printed scale reads it: the number at or below the beam, and the tick
+// past that number (the five ticks between two numbers are labelled 1 to 5, counting away from
+// the lower number), written number.tick: 3.0 on the number 3, 3.1 one tick past it, 9.0 at the
+// end. Screen readers speak the dial in these readings.
+double scaleReading(int position);
+// The position nearest to a reading of the scale, within the dial; a tick past 5 counts as 5.
+int positionOfReading(double reading);
+
 } // namespace beam

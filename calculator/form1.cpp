@@ -45,23 +45,24 @@ struct MissionPicture {
     int index;
     twips::Rect place;
     const char *shows;
+    const char *group; // the option group of the mission, if the picture names one
 };
 const MissionPicture MissionPictures[] = {
-    {0, {0, 0, 1050, 675}, "a small chair built of bricks"},
-    {1, {0, 720, 945, 1050}, "a circular table top on a brown stand"},
-    {2, {0, 1800, 1200, 1080}, "a dog figure on a blue wheeled base"},
-    {3, {120, 3000, 1200, 1110}, "six bowling pins and a yellow ball"},
-    {4, {120, 4800, 1350, 1350}, "a machine with a crank and red arms"},
-    {5, {2760, 240, 1785, 1350}, "a wheeled model on a track with three dark plates"},
-    {6, {2880, 1800, 1050, 1200}, "a stove with burners"},
-    {7, {2880, 3120, 1200, 855}, "a red flag beside a blue panel"},
-    {8, {5880, 120, 1350, 960}, "four bottles with handles, three orange and one green"},
-    {16, {5760, 1560, 1785, 900}, "three dark platforms"},
-    {15, {5760, 3120, 1500, 1035}, "eight square tiles, blue and orange"},
-    {14, {9480, 120, 810, 1050}, "flowers on a brown base"},
-    {13, {9360, 1320, 1005, 1200}, "a red pointer on a dark base"},
-    {11, {9480, 2760, 705, 1200}, "a loop on a yellow stand"},
-    {12, {5880, 4920, 1215, 1350}, "a frame holding blue, yellow and red balls"},
+    {0, {0, 0, 1050, 675}, "a small chair built of bricks", "Frame1"},
+    {1, {0, 720, 945, 1050}, "a circular table top on a brown stand", nullptr},
+    {2, {0, 1800, 1200, 1080}, "a dog figure on a blue wheeled base", nullptr},
+    {3, {120, 3000, 1200, 1110}, "six bowling pins and a yellow ball", nullptr},
+    {4, {120, 4800, 1350, 1350}, "a machine with a crank and red arms", nullptr},
+    {5, {2760, 240, 1785, 1350}, "a wheeled model on a track with three dark plates", "Frame2"},
+    {6, {2880, 1800, 1050, 1200}, "a stove with burners", nullptr},
+    {7, {2880, 3120, 1200, 855}, "a red flag beside a blue panel", nullptr},
+    {8, {5880, 120, 1350, 960}, "four bottles with handles, three orange and one green", nullptr},
+    {16, {5760, 1560, 1785, 900}, "three dark platforms", "Frame3"},
+    {15, {5760, 3120, 1500, 1035}, "eight square tiles, blue and orange", nullptr},
+    {14, {9480, 120, 810, 1050}, "flowers on a brown base", nullptr},
+    {13, {9360, 1320, 1005, 1200}, "a red pointer on a dark base", nullptr},
+    {11, {9480, 2760, 705, 1200}, "a loop on a yellow stand", nullptr},
+    {12, {5880, 4920, 1215, 1350}, "a frame holding blue, yellow and red balls", nullptr},
 };
 
 enum class LabelFont { Count, Window, Side, Total };
@@ -251,7 +252,7 @@ void Form1::createDialAndRack() {
     dialScale = Picture(embeddedPixels(QStringLiteral(":/calculator/dial.ppm"))
                             .convertToFormat(QImage::Format_RGB32));
     Image2 = pictureBox(this, "Image2", {1560, 4320, 4050, 2145}, Fit::NaturalSize, QString(),
-                        QStringLiteral("Beam position 0"));
+                        QStringLiteral("Beam position"));
     Image3 = pictureBox(this, "Image3", {7470, 5640, 4050, 1065}, Fit::NaturalSize,
                         QStringLiteral(":/calculator/rack.ppm"), QStringLiteral("Ball rack"));
     const Picture designEmptyBall = loadPicture(QStringLiteral(":/calculator/ball-3.png"));
@@ -291,7 +292,7 @@ void Form1::createInputs() {
         QWidget *control = nullptr;
         switch (row.kind) {
         case Input::Frame:
-            control = frame = place(new QWidget(this), name, row.place);
+            control = frame = place(new OptionGroup(this), name, row.place);
             break;
         case Input::Option:
             control =
@@ -353,6 +354,7 @@ void Form1::setKeyboardOrder() {
 void Form1::createKeyboardStops() {
     dialStop = new KeyboardStop(Image2, KeyboardStop::Kind::Slider);
     dialStop->setRange(0, beam::Positions - 1);
+    dialStop->setScale({beam::scaleReading, beam::positionOfReading, 0.1});
     connect(dialStop, &KeyboardStop::keyPressed, this,
             [this](int key) { handlers::run(this, [&] { Image2_KeyDown(key); }); });
     // A screen reader sets the position itself, as a drag to it would.
@@ -373,8 +375,9 @@ void Form1::createKeyboardStops() {
     setTabOrder(previous, Label5);
 }
 
-// Each count box is named by the caption beside it, and the total display reads as a status.
-// The dial's and the balls' names follow what they show (showFrame, showRack).
+// Each count box is named by the caption beside it, each option group by its mission, and the
+// total display reads as a status. The dial reads its position on the printed scale and the
+// balls' names follow what they show (showFrame, showRack).
 void Form1::describeForScreenReaders() {
     const std::pair<Label *, QComboBox *> counts[] = {
         {Label3[0], Combo1}, {Label3[2], Combo2}, {Label3[4], Combo3},
@@ -387,6 +390,10 @@ void Form1::describeForScreenReaders() {
         box->lineEdit()->setAccessibleName(caption->text().trimmed());
     }
     screenReader::readAs(Label4, screenReader::Reading::Status);
+    // An option group is named by its mission, as the mission's picture describes it.
+    for (const MissionPicture &m : MissionPictures)
+        if (m.group)
+            child<QWidget>(this, m.group)->setAccessibleName(QLatin1String(m.shows));
 }
 
 void Form1::createTimers() {
@@ -475,6 +482,8 @@ void Form1::Command3_Click() {
     score = scoreOf(readSheet());
     revealTicks = 0;
     Label4->setText(QStringLiteral("You Get..."));
+    // Screen readers read "You Get..." until the total settles, and hear none of the flicker.
+    screenReader::holdText(Label4, true);
     Timer2->start();
 }
 
@@ -531,7 +540,9 @@ void Form1::Timer2_Timer() {
         Timer1->start();
     if (revealTicks == 2) {
         Timer1->stop();
+        screenReader::holdText(Label4, false);
         Label4->setText(QString::number(score) + QStringLiteral("Points"));
+        screenReader::announce(this, Label4->text());
         Timer2->stop();
     }
     revealTicks = int16::add(revealTicks, 1);
@@ -586,7 +597,6 @@ const Picture &Form1::beamFrame(int f) {
 
 void Form1::showFrame(int frame) {
     Image2->setPicture(beamFrame(frame));
-    Image2->setAccessibleName(QStringLiteral("Beam position %1").arg(frame));
     if (dialStop)
         dialStop->setValue(frame);
 }
@@ -594,7 +604,9 @@ void Form1::showFrame(int frame) {
 // ---- the ball rack
 
 void Form1::Image5_Click(int index) {
+    const rack::BallRack before = ballRack;
     showRack(ballRack.afterClickOn(index));
+    sayBallsChanged(before, index);
 }
 
 void Form1::Command6_Click() {
@@ -614,6 +626,17 @@ void Form1::showRack(const rack::BallRack &next) {
             : ball <= 3 ? QStringLiteral("L rack, slot %1: %2").arg(ball).arg(name)
                         : QStringLiteral("R rack, slot %1: %2").arg(ball - 3).arg(name));
     }
+}
+
+// Screen readers hear the balls whose colour a click changed (the click on an empty slot may
+// fill another), or the clicked ball as it is when the click changed none.
+void Form1::sayBallsChanged(const rack::BallRack &before, int clicked) {
+    QStringList changed;
+    for (int ball = 0; ball < rack::Balls; ++ball)
+        if (before.colourOf(ball) != ballRack.colourOf(ball))
+            changed << Image5[ball]->accessibleName();
+    screenReader::announce(this, changed.isEmpty() ? Image5[clicked]->accessibleName()
+                                                   : changed.join(QStringLiteral(", ")));
 }
 
 // The side labels show which side is blue; the rules read the L label's colour.

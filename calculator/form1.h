@@ -71,6 +71,7 @@ private:
     const Picture &beamFrame(int f);
     void showFrame(int frame);
     void showRack(const rack::BallRack &next);
+    void sayBallsChanged(const rack::BallRack &before, int clicked);
     void showSideColours();
 
     // Window state. The rack holds centreBallColour, leftBallCount, rightBallCount and which

@@ -112,6 +112,11 @@ void OutlineShape::paintEvent(QPaintEvent *) {
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
+// ---- OptionGroup
+
+OptionGroup::OptionGroup(QWidget *parent)
+    : QWidget(parent) {}
+
 // ---- Label
 
 Label::Label(const QString &caption, QWidget *parent)

@@ -55,6 +55,14 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 };
 
+// A frame that holds a group of option buttons: plain, with no border or caption of its own.
+// Screen readers read it as a group, by its accessible name.
+class OptionGroup : public QWidget {
+    Q_OBJECT
+public:
+    explicit OptionGroup(QWidget *parent = nullptr);
+};
+
 // A label whose caption wraps at word boundaries inside its rectangle, top-aligned unless
 // told otherwise; it reports clicks.
 class Label : public QLabel {

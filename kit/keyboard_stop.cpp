@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 KeyboardStop::KeyboardStop(QWidget *control, Kind kind)
     : QObject(control)
@@ -28,11 +30,19 @@ void KeyboardStop::setRange(int minimum, int maximum) {
     m_maximum = maximum;
 }
 
+void KeyboardStop::setScale(Scale scale) {
+    m_scale = std::move(scale);
+}
+
+double KeyboardStop::reading(int position) const {
+    return m_scale.reading ? m_scale.reading(position) : position;
+}
+
 void KeyboardStop::setValue(int value) {
     if (value == m_value)
         return;
     m_value = value;
-    QAccessibleValueChangeEvent event(m_control, value);
+    QAccessibleValueChangeEvent event(m_control, reading(value));
     QAccessible::updateAccessibility(&event);
 }
 
@@ -40,8 +50,14 @@ void KeyboardStop::press() {
     QTimer::singleShot(0, this, &KeyboardStop::activated);
 }
 
-void KeyboardStop::requestValue(int value) {
-    emit valueRequested(std::clamp(value, m_minimum, m_maximum));
+void KeyboardStop::requestReading(double reading) {
+    int position = m_minimum;
+    if (m_scale.position)
+        position = m_scale.position(reading);
+    else if (std::isfinite(reading))
+        position = static_cast<int>(
+            std::lround(std::clamp(reading, double(m_minimum), double(m_maximum))));
+    emit valueRequested(std::clamp(position, m_minimum, m_maximum));
 }
 
 bool KeyboardStop::eventFilter(QObject *watched, QEvent *event) {

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <functional>
 
 class QFocusFrame;
 class QWidget;
@@ -27,20 +28,33 @@ public:
     Kind kind() const { return m_kind; }
     QWidget *control() const { return m_control; }
 
-    // A slider's range and position, as screen readers are told them. Setting the position
-    // tells them of the change.
+    // How a slider's positions read on its own printed scale: the reading of a position, the
+    // position nearest to a reading, and the step between two neighbouring readings. Without
+    // one, a position reads as its number.
+    struct Scale {
+        std::function<double(int)> reading;
+        std::function<int(double)> position;
+        double step = 1;
+    };
+
+    // A slider's range and position. Setting the position tells screen readers of the change.
     void setRange(int minimum, int maximum);
+    void setScale(Scale scale);
     void setValue(int value);
     int minimum() const { return m_minimum; }
     int maximum() const { return m_maximum; }
     int value() const { return m_value; }
+    // Positions as screen readers are told them: readings of the scale.
+    double reading(int position) const;
+    double step() const { return m_scale.step; }
 
     // A screen reader presses the button or follows the link. The press is made from the event
     // loop, after the screen reader's call has returned: what it opens (a modal message) must
     // not hold the screen reader up.
     void press();
-    // A screen reader asks for a slider position; it is kept within the range.
-    void requestValue(int value);
+    // A screen reader asks for a slider reading; the position nearest to it, kept within the
+    // range, is asked for.
+    void requestReading(double reading);
 
 signals:
     // Space or Return on a button or link, or a screen reader's press.
@@ -62,6 +76,7 @@ private:
     int m_minimum = 0;
     int m_maximum = 0;
     int m_value = 0;
+    Scale m_scale;
     bool m_focusByKeyboard = false;
     QPointer<QFocusFrame> m_frame;
 };

@@ -2,6 +2,7 @@
 #include "calculator/beam_steering.h"
 
 #include <QTest>
+#include <cmath>
 #include <optional>
 
 class BeamSteeringTest : public QObject {
@@ -10,6 +11,10 @@ private slots:
     void positions_data();
     void positions();
     void everyAcceptedPointGivesAValidPosition();
+    void scaleReadings_data();
+    void scaleReadings();
+    void readingsAskedFor_data();
+    void readingsAskedFor();
 };
 
 void BeamSteeringTest::positions_data() {
@@ -65,6 +70,49 @@ void BeamSteeringTest::everyAcceptedPointGivesAValidPosition() {
             previous = position;
         }
     }
+}
+
+// The printed scale: the number n at position 6 (n - 1), and the five ticks after it labelled
+// 1 to 5, read n.1 to n.5.
+void BeamSteeringTest::scaleReadings_data() {
+    QTest::addColumn<int>("position");
+    QTest::addColumn<double>("reading");
+    QTest::newRow("right end, the 1") << 0 << 1.0;
+    QTest::newRow("first tick") << 1 << 1.1;
+    QTest::newRow("last tick before the 2") << 5 << 1.5;
+    QTest::newRow("the 2") << 6 << 2.0;
+    QTest::newRow("after a reset, the 3") << 12 << 3.0;
+    QTest::newRow("one past the 3") << 13 << 3.1;
+    QTest::newRow("straight up, the 5") << 24 << 5.0;
+    QTest::newRow("two past the 8") << 44 << 8.2;
+    QTest::newRow("one before the 9") << 47 << 8.5;
+    QTest::newRow("left end, the 9") << 48 << 9.0;
+}
+
+void BeamSteeringTest::scaleReadings() {
+    QFETCH(int, position);
+    QFETCH(double, reading);
+    QCOMPARE(beam::scaleReading(position), reading);
+    QCOMPARE(beam::positionOfReading(reading), position);
+}
+
+// What a screen reader may ask for: any number, also between or beyond the printed ones.
+void BeamSteeringTest::readingsAskedFor_data() {
+    QTest::addColumn<double>("reading");
+    QTest::addColumn<int>("position");
+    QTest::newRow("just under a tick") << 3.0999999 << 13;
+    QTest::newRow("past the last tick") << 3.8 << 17;
+    QTest::newRow("below the scale") << 0.0 << 0;
+    QTest::newRow("negative") << -7.5 << 0;
+    QTest::newRow("above the scale") << 9.4 << 48;
+    QTest::newRow("far above") << 1e9 << 48;
+    QTest::newRow("not a number") << std::nan("") << 0;
+}
+
+void BeamSteeringTest::readingsAskedFor() {
+    QFETCH(double, reading);
+    QFETCH(int, position);
+    QCOMPARE(beam::positionOfReading(reading), position);
 }
 
 QTEST_GUILESS_MAIN(BeamSteeringTest)

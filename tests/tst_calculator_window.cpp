@@ -646,7 +646,9 @@ void CalculatorWindowTest::dialFollowsTheMouse() {
     QTest::mouseMove(dial, QPoint(-50, 10));
     QCOMPARE(state().beamIndex(), 39);
     QTest::mouseRelease(dial, Qt::LeftButton, {}, QPoint(-50, 10));
-    QCOMPARE(dial->accessibleName(), QStringLiteral("Beam position 39"));
+    // Position 39 is three ticks past the 7 of the printed scale.
+    QCOMPARE(QAccessible::queryAccessibleInterface(dial)->valueInterface()->currentValue(),
+             QVariant(7.3));
 
     // Ignored: the right button, and a point below the pivot line.
     QTest::mousePress(dial, Qt::RightButton, {}, QPoint(200, 100));

@@ -7,6 +7,7 @@
 #include "core/colours.h"
 #include "kit/backgrounds.h"
 #include "kit/handlers.h"
+#include "kit/screen_reader.h"
 #include "kit/twips.h"
 #include "timer/form2.h"
 #include "window_helpers.h"
@@ -14,13 +15,14 @@
 #include <QAccessible>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QRadioButton>
 #include <QTest>
 #include <cmath>
 
 namespace {
 
-QAccessibleInterface *readerOf(QWidget *control) {
+QAccessibleInterface *readerOf(QObject *control) {
     QAccessibleInterface *reader = QAccessible::queryAccessibleInterface(control);
     if (!reader)
         qFatal("no accessible interface for %s", qPrintable(control->objectName()));
@@ -30,6 +32,34 @@ QAccessibleInterface *readerOf(QWidget *control) {
 QString nameOf(QWidget *control) {
     return readerOf(control)->text(QAccessible::Name);
 }
+
+// The dial's printed scale: the number n at position 6 (n - 1), and the five ticks after it
+// labelled 1 to 5, read n.1 to n.5.
+double printedReading(int position) {
+    return position / 6 + 1 + (position % 6) / 10.0;
+}
+
+// What the window says to screen readers where the focus is not, from now on. Each text is
+// checked as screen readers read it: a notification that reads as the text.
+class Heard {
+public:
+    explicit Heard(QWidget *window)
+        : m_announcement(screenReader::Announcement::of(window)) {
+        QObject::connect(m_announcement, &screenReader::Announcement::said, m_announcement,
+                         [this](const QString &text) {
+                             QAccessibleInterface *reader = readerOf(m_announcement);
+                             QCOMPARE(reader->role(), QAccessible::Notification);
+                             QCOMPARE(reader->text(QAccessible::Name), text);
+                             m_texts << text;
+                         });
+    }
+    ~Heard() { QObject::disconnect(m_announcement, nullptr, m_announcement, nullptr); }
+    QStringList texts() const { return m_texts; }
+
+private:
+    QStringList m_texts;
+    screenReader::Announcement *m_announcement;
+};
 
 } // namespace
 
@@ -64,6 +94,11 @@ private slots:
     void screenReaderSetsTheBeam();
     void screenReaderPressesBallsAndTheLink();
     void totalReadsAsAStatus();
+    void totalIsSpokenOnceItSettles();
+    void ballPressesAreSpoken_data();
+    void ballPressesAreSpoken();
+    void optionGroupsAreNamedByTheirMission_data();
+    void optionGroupsAreNamedByTheirMission();
 
 private:
     Form1 *form = nullptr;
@@ -150,8 +185,11 @@ void KeyboardAccessTest::dialKeys() {
     QCOMPARE(state().beamIndex(), expected);
     // As a drag leaves it: the dial shows the store's very picture of the position.
     QVERIFY(state().dialShowsItsIndex());
-    QCOMPARE(dial->accessibleName(), QStringLiteral("Beam position %1").arg(expected));
-    QCOMPARE(readerOf(dial)->valueInterface()->currentValue().toInt(), expected);
+    // Screen readers hear the position on the printed scale, not its index.
+    QCOMPARE(nameOf(dial), QStringLiteral("Beam position"));
+    QCOMPARE(readerOf(dial)->valueInterface()->currentValue().toDouble(), printedReading(expected));
+    QCOMPARE(readerOf(dial)->text(QAccessible::Value),
+             QString::number(printedReading(expected), 'f', 1));
     QVERIFY(dial->hasFocus());
 }
 
@@ -519,7 +557,7 @@ void KeyboardAccessTest::screenReadersSeeWhatEachControlIs_data() {
         QTest::newRow(name) << false << QString::fromLatin1(name) << role
                             << QString::fromUtf8(reads) << pressable << false;
     };
-    row("Image2", QAccessible::Slider, "Beam position 12");
+    row("Image2", QAccessible::Slider, "Beam position");
     row("Image5(0)", QAccessible::Button, "Centre ball: yellow", true);
     row("Image5(1)", QAccessible::Button, "L rack, slot 1: blue", true);
     row("Image5(6)", QAccessible::Button, "R rack, slot 3: red", true);
@@ -615,26 +653,27 @@ void KeyboardAccessTest::countBoxesCarryTheirCaptions() {
 void KeyboardAccessTest::screenReaderSetsTheBeam_data() {
     QTest::addColumn<double>("value");
     QTest::addColumn<int>("expected");
-    QTest::newRow("30") << 30.0 << 30;
-    QTest::newRow("0") << 0.0 << 0;
-    QTest::newRow("48") << 48.0 << 48;
+    QTest::newRow("the 5") << 5.0 << 24;
+    QTest::newRow("the 1") << 1.0 << 0;
+    QTest::newRow("the 9") << 9.0 << 48;
+    QTest::newRow("two past the 6") << 6.2 << 32;
     QTest::newRow("past the left end") << 99.0 << 48;
     QTest::newRow("past the right end") << -5.0 << 0;
-    QTest::newRow("between positions") << 17.6 << 18;
+    QTest::newRow("beyond the last tick") << 3.8 << 17;
 }
 
 void KeyboardAccessTest::screenReaderSetsTheBeam() {
     QFETCH(double, value);
     QFETCH(int, expected);
     QAccessibleValueInterface *slider = readerOf(control("Image2"))->valueInterface();
-    QCOMPARE(slider->minimumValue().toInt(), 0);
-    QCOMPARE(slider->maximumValue().toInt(), 48);
-    QCOMPARE(slider->currentValue().toInt(), 12);
+    QCOMPARE(slider->minimumValue().toDouble(), 1.0);
+    QCOMPARE(slider->maximumValue().toDouble(), 9.0);
+    QCOMPARE(slider->currentValue().toDouble(), 3.0);
+    QCOMPARE(slider->minimumStepSize().toDouble(), 0.1);
     slider->setCurrentValue(value);
     QCOMPARE(state().beamIndex(), expected);
     QVERIFY(state().dialShowsItsIndex());
-    QCOMPARE(slider->currentValue().toInt(), expected);
-    QCOMPARE(nameOf(control("Image2")), QStringLiteral("Beam position %1").arg(expected));
+    QCOMPARE(slider->currentValue().toDouble(), printedReading(expected));
 }
 
 void KeyboardAccessTest::screenReaderPressesBallsAndTheLink() {
@@ -665,6 +704,95 @@ void KeyboardAccessTest::totalReadsAsAStatus() {
         invokeHandler(form, "Timer2_Timer");
     QCOMPARE(nameOf(display), QStringLiteral("70Points"));
     QCOMPARE(readerOf(display)->role(), QAccessible::StatusBar);
+}
+
+// The reveal's flicker shows hundreds of totals a second: screen readers hear none of them, and
+// are told the total once, when it settles, wherever the focus is.
+void KeyboardAccessTest::totalIsSpokenOnceItSettles() {
+    QWidget *display = control("Label4");
+    const Heard heard(form);
+    tabTo(control("Command3"));
+    QTest::keyClick(control("Command3"), Qt::Key_Space);
+    invokeHandler(form, "Timer2_Timer");
+    for (int i = 0; i < 200; ++i) {
+        invokeHandler(form, "Timer1_Timer");
+        // The display flickers; what screen readers read of it stays put.
+        QCOMPARE(nameOf(display), QStringLiteral("You Get..."));
+    }
+    QVERIFY(static_cast<QLabel *>(display)->text().endsWith(QStringLiteral("Points")));
+    // Calculate again while the flicker runs: it goes on until the new reveal restarts it.
+    QTest::keyClick(control("Command3"), Qt::Key_Space);
+    invokeHandler(form, "Timer1_Timer");
+    invokeHandler(form, "Timer2_Timer");
+    invokeHandler(form, "Timer1_Timer");
+    QCOMPARE(nameOf(display), QStringLiteral("You Get..."));
+    invokeHandler(form, "Timer2_Timer");
+    QVERIFY(heard.texts().isEmpty());
+    invokeHandler(form, "Timer2_Timer");
+    QCOMPARE(nameOf(display), QStringLiteral("70Points"));
+    QCOMPARE(heard.texts(), QStringList{QStringLiteral("70Points")});
+    QVERIFY(control("Command3")->hasFocus());
+}
+
+// A ball pressed with the keyboard: screen readers hear the balls whose colour changed, or the
+// pressed ball when none did. Clicks before the last, given as ball indices, come from the reset
+// state (L blue, R red, centre yellow, both racks full).
+void KeyboardAccessTest::ballPressesAreSpoken_data() {
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("pressed");
+    QTest::addColumn<QString>("heard");
+    QTest::newRow("centre to red, the red rack limited")
+        << "" << 0 << "Centre ball: red, R rack, slot 3: empty";
+    QTest::newRow("centre to blue, the blue rack limited")
+        << "0" << 0 << "Centre ball: blue, L rack, slot 3: empty";
+    QTest::newRow("centre to empty") << "00" << 0 << "Centre ball: empty";
+    QTest::newRow("filled slot 1 empties slot 3") << "" << 1 << "L rack, slot 3: empty";
+    QTest::newRow("empty slot 3 fills slot 2") << "11" << 3 << "L rack, slot 2: blue";
+    QTest::newRow("empty R slot fills slot 1") << "444" << 6 << "R rack, slot 1: red";
+    QTest::newRow("held back by the limit") << "00" << 3 << "L rack, slot 3: empty";
+}
+
+void KeyboardAccessTest::ballPressesAreSpoken() {
+    QFETCH(QString, before);
+    QFETCH(int, pressed);
+    QFETCH(QString, heard);
+    for (const QChar c : before)
+        QTest::mouseClick(ball(c.digitValue()), Qt::LeftButton);
+    const Heard said(form);
+    tabTo(ball(pressed));
+    QTest::keyClick(ball(pressed), Qt::Key_Space);
+    QCOMPARE(said.texts(), QStringList{heard});
+    QVERIFY(ball(pressed)->hasFocus());
+}
+
+// Entering an option group, screen readers name the group by its mission, as the mission's
+// picture describes it.
+void KeyboardAccessTest::optionGroupsAreNamedByTheirMission_data() {
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("picture");
+    QTest::addColumn<QString>("mission");
+    const auto row = [](const char *group, const char *option, const char *picture,
+                        const char *mission) {
+        QTest::newRow(group) << group << option << picture << mission;
+    };
+    row("Frame1", "Option3", "Image1(0)", "a small chair built of bricks");
+    row("Frame2", "Option6", "Image1(5)", "a wheeled model on a track with three dark plates");
+    row("Frame3", "Option9", "Image1(16)", "three dark platforms");
+}
+
+void KeyboardAccessTest::optionGroupsAreNamedByTheirMission() {
+    QFETCH(QString, group);
+    QFETCH(QString, option);
+    QFETCH(QString, picture);
+    QFETCH(QString, mission);
+    QWidget *frame = controlOf(form, group);
+    QAccessibleInterface *reader = readerOf(frame);
+    QCOMPARE(reader->role(), QAccessible::Grouping);
+    QCOMPARE(reader->text(QAccessible::Name), mission);
+    // The option is inside the group for screen readers too.
+    QCOMPARE(readerOf(controlOf(form, option))->parent()->object(), frame);
+    QCOMPARE(nameOf(controlOf(form, picture)), "Mission picture: " + mission);
 }
 
 QTEST_MAIN(KeyboardAccessTest)

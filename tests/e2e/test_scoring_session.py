@@ -84,24 +84,35 @@ class ScoringSession(SessionTestCase):
         self.session.key("ctrl+a")
         self.session.type_text(text)
 
+    def display_on_screen(self, origin):
+        """The total display's pixels on screen, every third one each way."""
+        shot = self.session.screenshot()
+        x, y, w, h = rect_px(*TOTAL)
+        return tuple(shot.pixel(origin[0] + x + i, origin[1] + y + j)
+                     for i in range(0, w, 3) for j in range(0, h, 3))
+
     def calculate_and_read_total(self):
-        """Presses Calculate and follows the display until the total settles."""
+        """Presses Calculate and follows the display until the total settles: on screen it
+        flickers, while screen readers read "You Get..." until the total."""
+        origin = self.session.origin(CALCULATOR_TITLE)
         self.session.click_twips(CALCULATOR_TITLE, CALCULATE)
         clicked = time.monotonic()
-        seen = []
+        seen, pictures = [], set()
         while time.monotonic() - clicked < 6:
             text = self.program.name_of(self.total)
             now = time.monotonic() - clicked
             if not seen or seen[-1][1] != text:
                 seen.append((now, text))
-            # The rolling numbers change every few milliseconds; the total stays.
+            if 0.6 < now < 1.4:
+                pictures.add(self.display_on_screen(origin))
             if re.fullmatch(r"-?\d+Points", text) and now - seen[-1][0] > 0.4 and now > 1.2:
                 break
             time.sleep(0.02)
         texts = [text for _, text in seen]
-        self.assertEqual(texts[0], "You Get...", f"display after Calculate: {texts[:3]}")
-        self.assertGreater(len(texts), 3, "no rolling numbers before the total")
-        self.assertTrue(all(re.fullmatch(r"-?\d+Points", t) for t in texts[1:]), texts)
+        self.assertEqual(len(texts), 2, f"the display read as {texts[:5]}")
+        self.assertEqual(texts[0], "You Get...")
+        self.assertRegex(texts[1], r"^-?\d+Points$")
+        self.assertGreater(len(pictures), 3, "no rolling numbers on screen before the total")
         settled_at = seen[-1][0]
         self.assertTrue(1.0 <= settled_at <= 2.5, f"total shown {settled_at:.2f} s after the click")
         return texts[-1]
@@ -126,17 +137,21 @@ class ScoringSession(SessionTestCase):
         self.enter_count(COMBO2_FLAGS, "4")                # 4 x 20 = +80
 
         # Press on the dial, drag over the pivot's upper left and let go: position 36, +106.
+        # Screen readers read the position on the printed scale: 12 is the 3, 36 the 7.
         dial = self.program.a11y_at(self.window, DIAL)
-        self.assertEqual(self.program.name_of(dial), "Beam position 12")
+
+        def reading():
+            dial.clearCache()
+            return round(dial.queryValue().currentValue, 1)
+        self.assertEqual(reading(), 3.0)
         s.drag(CALCULATOR_TITLE, [dial_point(200, 100), dial_point(150, 60),
                                   dial_point(100, 60), dial_point(67, 67)])
-        wait_for(lambda: self.program.name_of(dial) == "Beam position 36", 3,
-                 what="the beam at position 36")
+        wait_for(lambda: reading() == 7.0, 3, what="the beam at position 36")
         # A right-button drag and points below the pivot leave the beam where it is.
         s.drag(CALCULATOR_TITLE, [dial_point(200, 100), dial_point(200, 135)], button=3)
         s.drag(CALCULATOR_TITLE, [dial_point(200, 138), dial_point(66, 140)])
         time.sleep(0.3)
-        self.assertEqual(self.program.name_of(dial), "Beam position 36")
+        self.assertEqual(reading(), 7.0)
 
         # The sides change places and the rack refills in the new colours.
         s.click_twips(CALCULATOR_TITLE, CHANGE_SIDES)

@@ -27,7 +27,7 @@ NOWHERE = (px(6000), px(7300))
 COPIED = ("Facebook webside was copy to your Clipboard.Use Ctrl+C to copy to your Internet "
           "Explorer")
 # The focus order after the designed one: the dial, the balls, the link.
-AFTER_COMMAND6 = ["Beam position 12", "Centre ball: yellow", "L rack, slot 1: blue",
+AFTER_COMMAND6 = ["Beam position", "Centre ball: yellow", "L rack, slot 1: blue",
                   "L rack, slot 2: blue", "L rack, slot 3: blue", "R rack, slot 1: red",
                   "R rack, slot 2: red", "R rack, slot 3: red",
                   "FaceBook: https://www.example.com/vantrel"]
@@ -128,24 +128,28 @@ class KeyboardAndScreenReader(SessionTestCase):
 
         # After Command6, the last of the designed order: the dial, the balls, the link, and
         # back the same way.
-        self.assertEqual(self.tab(6)[-2:], ["Change Blue and Red", "Beam position 12"])
+        self.assertEqual(self.tab(6)[-2:], ["Change Blue and Red", "Beam position"])
         self.assertEqual(self.tab(8), AFTER_COMMAND6[1:])
         self.assertEqual(self.tab(8, back=True), AFTER_COMMAND6[-2::-1])
 
-        # The dial is a slider at the beam's position; its keys move the beam.
+        # The dial is a slider that reads the beam's place on the printed scale: the number at
+        # or below the beam and the tick past it (position 12 is the 3, 13 one tick past it).
         dial = at(DIAL, "slider")
         value = dial.queryValue()
         self.assertEqual((value.minimumValue, value.currentValue, value.maximumValue),
-                         (0, 12, 48))
-        for key, position in (("Left", 13), ("Page_Up", 19), ("End", 48), ("Left", 48),
-                              ("Right", 47), ("Home", 0), ("Page_Down", 0)):
+                         (1.0, 3.0, 9.0))
+
+        def reading():
+            dial.clearCache()
+            return round(dial.queryValue().currentValue, 1)
+        for key, scale in (("Left", 3.1), ("Page_Up", 4.1), ("End", 9.0), ("Left", 9.0),
+                           ("Right", 8.5), ("Home", 1.0), ("Page_Down", 1.0)):
             with self.subTest(key=key):
                 self.keys(key)
-                self.wait_name(dial, f"Beam position {position}")
-                self.assertEqual(dial.queryValue().currentValue, position)
-        # A screen reader sets it too.
-        dial.queryValue().currentValue = 30
-        self.wait_name(dial, "Beam position 30")
+                wait_for(lambda: reading() == scale, 3, what=f"the dial at {scale}")
+        # A screen reader sets it too: the 6 is position 30.
+        dial.queryValue().currentValue = 6.0
+        wait_for(lambda: reading() == 6.0, 3, what="the dial at 6.0")
 
         # The focus is drawn around the dial, and the dial's own picture stays as it is.
         x, y, w, h = rect_px(*DIAL)
