@@ -8,15 +8,21 @@
 set -eu
 cd "$(dirname "$0")/.."
 
-# Each stage's name and seconds, printed at the end, also when a stage fails.
+# Each stage's name and seconds, printed at the end, also when a stage fails. A failing build
+# ends the run; after a failing test stage the others still run, and the run fails at the end.
 times=""
+failed=0
 stage() {
     name=$1
     shift
     started=$(date +%s)
-    "$@"
-    times="$times$(printf '%-44s %5d s' "$name" $(($(date +%s) - started)))
+    status=0
+    "$@" || status=$?
+    times="$times$(printf '%-44s %5d s' "$name" $(($(date +%s) - started)))"
+    [ "$status" -eq 0 ] || times="$times  FAILED"
+    times="$times
 "
+    return "$status"
 }
 report() {
     status=$?
@@ -25,7 +31,6 @@ report() {
     echo
     echo "Time of each stage:"
     printf '%s' "$times"
-    [ "$status" -eq 0 ] || echo "(stopped by a failure after the last stage above)"
     exit "$status"
 }
 trap report EXIT
@@ -41,19 +46,20 @@ stage "formatting and artwork" sh scripts/check-tree.sh
 
 # Tests that share nothing run two at a time; those that share a build folder, or need the
 # machine's time to themselves, say so in their CMake properties.
-# Sanitizers first, so that the last summary printed is the whole suite's.
 stage "sanitizer build" sh -c 'cmake --preset asan && cmake --build --preset asan'
 # Every suite but the package's, the end-to-end runs of the real program included.
-stage "sanitizer tests with end-to-end" ctest --preset asan --timeout 300 -j2 -LE package
+stage "sanitizer tests with end-to-end" ctest --preset asan --timeout 300 -j2 -LE package ||
+    failed=1
 
 # Each fuzzer for a short bounded time (tests/fuzz/README.md says how to run them longer).
 stage "fuzzer build" sh -c \
     'cmake -S tests/fuzz -B build/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 && cmake --build build/fuzz'
-stage "fuzzers" bash tests/fuzz/run_fuzzers.sh build/fuzz 20
+stage "fuzzers" bash tests/fuzz/run_fuzzers.sh build/fuzz 20 || failed=1
 
 stage "build" sh -c 'cmake --preset dev && cmake --build --preset dev'
 # The end-to-end tests ran in the sanitizer build above.
-stage "tests with package" ctest --preset dev --timeout 300 -j2 -LE e2e
+stage "tests with package" ctest --preset dev --timeout 300 -j2 -LE e2e || failed=1
 
 times="$times$(printf '%-44s %5d s' "all" $(($(date +%s) - begun)))
 "
+[ "$failed" -eq 0 ]
