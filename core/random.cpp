@@ -17,12 +17,16 @@ void seedFromClock() {
     seed(static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
 }
 
-float next() {
+float fromBits(std::uint32_t bits) {
     // The top 24 bits of a draw, scaled by 2^-24: exactly representable as a float, so
     // no rounding can carry the largest value up to 1.0 (as uniform_real_distribution<float>
     // can).
     constexpr float Step = 1.0f / 16777216.0f;
-    return static_cast<float>(generator() >> 8) * Step;
+    return static_cast<float>(bits >> 8) * Step;
+}
+
+float next() {
+    return fromBits(static_cast<std::uint32_t>(generator()));
 }
 
 } // namespace programRandom

@@ -21,6 +21,11 @@ cppflags=$(dpkg-buildflags --get CPPFLAGS)
 cxxflags=$(dpkg-buildflags --get CXXFLAGS)
 ldflags=$(dpkg-buildflags --get LDFLAGS)
 
+# A compiler cache (ccache) with a base folder would hand the compiler the paths below that
+# folder as relative ones, which the path maps below do not cover: the binary would then depend
+# on where the tree lies. Without one it leaves every path as it is.
+unset CCACHE_BASEDIR
+
 # No path of the source or build folder may reach the binary, not even through the debug
 # information that the build ID is computed over before stripping: dpkg-buildflags maps this
 # source folder to ".", the build folder is mapped as well, and moc's files include headers by

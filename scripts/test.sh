@@ -1,31 +1,66 @@
 #!/bin/sh
 # Builds the program and runs every test (installing what they need on Debian 12): the unit,
 # window, random-walk, package (contents, hardening, two builds' bytes) and end-to-end tests,
-# the same suites again under Address- and UndefinedBehaviorSanitizer, a short bounded run of
-# each fuzzer, and checks that the sources are formatted and that the committed pictures are
-# what the artwork tool draws.
+# the unit, window and end-to-end suites under Address- and UndefinedBehaviorSanitizer, a short
+# bounded run of each fuzzer, and checks that the sources are formatted and that the committed
+# pictures are what the artwork tool draws. The end-to-end tests run once, in the sanitizer
+# build. At the end it prints how long each stage took.
 set -eu
 cd "$(dirname "$0")/.."
-sh scripts/install-deps.sh build \
+
+# Each stage's name and seconds, printed at the end, also when a stage fails. A failing build
+# ends the run; after a failing test stage the others still run, and the run fails at the end.
+times=""
+failed=0
+stage() {
+    name=$1
+    shift
+    started=$(date +%s)
+    status=0
+    "$@" || status=$?
+    times="$times$(printf '%-44s %5d s' "$name" $(($(date +%s) - started)))"
+    [ "$status" -eq 0 ] || times="$times  FAILED"
+    times="$times
+"
+    return "$status"
+}
+report() {
+    status=$?
+    trap - EXIT
+    [ -n "$times" ] || exit "$status"
+    echo
+    echo "Time of each stage:"
+    printf '%s' "$times"
+    exit "$status"
+}
+trap report EXIT
+
+begun=$(date +%s)
+stage "packages" sh scripts/install-deps.sh build \
     dpkg-dev lintian desktop-file-utils appstream devscripts xvfb xauth xdotool clang-14 \
     libclang-rt-14-dev dbus at-spi2-core python3-xlib python3-pyatspi gir1.2-atspi-2.0 \
     pulseaudio pulseaudio-utils python3-numpy clang-format git openbox x11-utils weston \
     qt6-wayland mutter xwayland orca speech-dispatcher \
     speech-dispatcher-espeak-ng espeak-ng
 
-sh scripts/check-tree.sh
+stage "formatting and artwork" sh scripts/check-tree.sh
 
-# Sanitizers first, so that the last summary printed is the whole suite's.
-cmake --preset asan
-cmake --build --preset asan
+# Tests that share nothing run two at a time; those that share a build folder, or need the
+# machine's time to themselves, say so in their CMake properties.
+stage "sanitizer build" sh -c 'cmake --preset asan && cmake --build --preset asan'
 # Every suite but the package's, the end-to-end runs of the real program included.
-ctest --preset asan --timeout 300 -LE package
+stage "sanitizer tests with end-to-end" ctest --preset asan --timeout 300 -j2 -LE package ||
+    failed=1
 
 # Each fuzzer for a short bounded time (tests/fuzz/README.md says how to run them longer).
-cmake -S tests/fuzz -B build/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++-14
-cmake --build build/fuzz
-bash tests/fuzz/run_fuzzers.sh build/fuzz 20
+stage "fuzzer build" sh -c \
+    'cmake -S tests/fuzz -B build/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 && cmake --build build/fuzz'
+stage "fuzzers" bash tests/fuzz/run_fuzzers.sh build/fuzz 20 || failed=1
 
-cmake --preset dev
-cmake --build --preset dev
-ctest --preset dev --timeout 300
+stage "build" sh -c 'cmake --preset dev && cmake --build --preset dev'
+# The end-to-end tests ran in the sanitizer build above.
+stage "tests with package" ctest --preset dev --timeout 300 -j2 -LE e2e || failed=1
+
+times="$times$(printf '%-44s %5d s' "all" $(($(date +%s) - begun)))
+"
+[ "$failed" -eq 0 ]

@@ -1,10 +1,10 @@
 // A seeded random walk of user actions over both windows, checking after every step what must
 // always hold: the rack and the dial agree with their state, the total shown is the last
-// successful total or a reveal in progress, and the clock shows a state it can be in.
+// successful total or a reveal in progress, and the clock shows a state it can be in. Each total
+// is worked out here on the test's own: the season's point values written out below and the
+// sheet read back from the window's controls.
 #include "app/windows.h"
-#include "calculator/scoring.h"
 #include "core/colours.h"
-#include "core/program_error.h"
 #include "kit/backgrounds.h"
 #include "window_helpers.h"
 
@@ -17,6 +17,8 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTest>
+#include <cmath>
+#include <optional>
 
 class RandomWalkTest : public QObject {
     Q_OBJECT
@@ -37,6 +39,7 @@ private:
     QWidget *visibleWindow() const;
     QString step();
     QString calculate();
+    std::optional<int> expectedTotal();
     void check(const QString &action);
     void checkCalculator(const QString &action);
     void checkTimer(const QString &action);
@@ -48,15 +51,85 @@ private:
 
 namespace {
 
-// What users type into count boxes, sensible and not.
-const QStringList typedTexts = {"0",    "1",     "2",     "6",      "-1",    "5.5",    "0.5",
-                                " 3 ",  "",      "abc",   "1e2",    "1e999", "-1e999", "1092",
-                                "1093", "-2190", "32767", "-32768", "nan",   "inf",    "0x10",
-                                "1,5",  "++1",   "７",    "1e-400", "100",   "1638",   "99999999"};
+// What users type into count boxes, sensible and not, and the number each one is. A box may
+// hold a plain decimal number with a sign, a point, an exponent and blanks around it; anything
+// else, and a number beyond a double, is no number (nullopt) and must be refused.
+struct Typed {
+    const char *text; // UTF-8
+    std::optional<double> value;
+};
+const Typed typedTexts[] = {
+    {"0", 0},         {"1", 1},           {"2", 2},       {"6", 6},
+    {"-1", -1},       {"5.5", 5.5},       {"0.5", 0.5},   {" 3 ", 3},
+    {"", {}},         {"abc", {}},        {"1e2", 100},   {"1e999", {}},
+    {"-1e999", {}},   {"1092", 1092},     {"1093", 1093}, {"-2190", -2190},
+    {"32767", 32767}, {"-32768", -32768}, {"nan", {}},    {"inf", {}},
+    {"0x10", {}},     {"1,5", {}},        {"++1", {}},    {"\uff17", {}}, // a full-width seven
+    {"1e-400", 0},    {"100", 100},       {"1638", 1638}, {"99999999", 99999999},
+};
+
+std::optional<double> numberOf(const QString &text) {
+    for (const Typed &typed : typedTexts)
+        if (text == QString::fromUtf8(typed.text))
+            return typed.value;
+    qFatal("a count box holds \"%s\", which the walk never typed", qPrintable(text));
+}
 
 const QStringList inputs = {"Option1", "Option2", "Option3", "Option4", "Option5",
                             "Option6", "Option7", "Option8", "Option9", "Check1",
                             "Check2",  "Check3",  "Check4",  "Check5"};
+
+// The season's points, row by row in the order the total is added up.
+enum class Rule { Selected, Ticked, Pins, Box, Beam, Balls, CentreBall };
+struct Row {
+    Rule rule;
+    const char *control;
+    int points; // the points of an option or a box, or a count box's factor
+};
+const Row rows[] = {
+    {Rule::Selected, "Option1", 15},  {Rule::Selected, "Option2", 25},
+    {Rule::Ticked, "Check1", 20},     {Rule::Pins, "Combo1", 7},
+    {Rule::Beam, "Image2", 0},        {Rule::Selected, "Option4", 15},
+    {Rule::Selected, "Option5", 25},  {Rule::Ticked, "Check2", 25},
+    {Rule::Box, "Combo2", 20},        {Rule::Ticked, "Check3", 25},
+    {Rule::Selected, "Option7", 45},  {Rule::Selected, "Option8", 65},
+    {Rule::Box, "Combo3", 15},        {Rule::Box, "Combo4", 30},
+    {Rule::Ticked, "Check4", 25},     {Rule::Ticked, "Check5", 45},
+    {Rule::Box, "Combo5", 20},        {Rule::Balls, "Image5", 10},
+    {Rule::CentreBall, "Image5", 10},
+};
+// More than five pins down earn a flat 60.
+constexpr int AllPins = 60;
+// A centre ball in the colour of the L side earns this on top of its 10.
+constexpr int CentreBallOnItsSide = 60;
+
+// The beam's points by position: from `first` on, `base` plus `step` for each position past
+// `origin`.
+struct BeamRange {
+    int first;
+    int origin;
+    int step;
+    int base;
+};
+const BeamRange beamRanges[] = {
+    {0, 12, 5, 0}, {13, 12, 5, 0}, {25, 24, 3, 60}, {31, 30, 3, 88}, {37, 36, 1, 106},
+};
+int beamPointsAt(int b) {
+    const BeamRange *range = nullptr;
+    for (const BeamRange &r : beamRanges)
+        if (b >= r.first)
+            range = &r;
+    return range->base + (b - range->origin) * range->step;
+}
+
+// Whole points of a step: the nearest whole number, halves to the even one; nothing outside
+// 16 bits.
+std::optional<int> wholePoints(double value) {
+    const double whole = std::nearbyint(value);
+    if (!(whole >= -32768 && whole <= 32767))
+        return std::nullopt;
+    return int(whole);
+}
 
 } // namespace
 
@@ -66,50 +139,71 @@ QWidget *RandomWalkTest::visibleWindow() const {
     return app::existingTimerWindow();
 }
 
-QString RandomWalkTest::calculate() {
-    // The sheet read on the test's own, from the controls by name.
-    const struct {
-        const char *control;
-        bool ScoreSheet::*field;
-    } options[] = {{"Option1", &ScoreSheet::chairInBase},
-                   {"Option2", &ScoreSheet::chairUnderTable},
-                   {"Option4", &ScoreSheet::weightBetweenMarks},
-                   {"Option5", &ScoreSheet::weightHigherThanMarks},
-                   {"Option7", &ScoreSheet::tiltedPlatformOnly},
-                   {"Option8", &ScoreSheet::balancedPlatformOnly}},
-      checks[] = {{"Check1", &ScoreSheet::dogInBase},
-                  {"Check2", &ScoreSheet::burnersBlack},
-                  {"Check3", &ScoreSheet::greenBottleInBase},
-                  {"Check4", &ScoreSheet::plantsBaseOnWhite},
-                  {"Check5", &ScoreSheet::pointersParallel}};
-    const struct {
-        const char *control;
-        QString ScoreSheet::*field;
-    } counts[] = {{"Combo1", &ScoreSheet::pinsDown},
-                  {"Combo2", &ScoreSheet::flagsUp},
-                  {"Combo3", &ScoreSheet::blueSquares},
-                  {"Combo4", &ScoreSheet::orangeSquares},
-                  {"Combo5", &ScoreSheet::loopsInBase}};
+std::optional<int> RandomWalkTest::expectedTotal() {
     const Form1Inspector state{*calculator};
-    ScoreSheet sheet;
-    for (const auto &input : options)
-        sheet.*input.field = on<QRadioButton>(calculator, input.control)->isChecked();
-    for (const auto &input : checks)
-        sheet.*input.field = on<QCheckBox>(calculator, input.control)->checkState() == Qt::Checked;
-    for (const auto &input : counts)
-        sheet.*input.field = on<QComboBox>(calculator, input.control)->currentText();
-    sheet.beamIndex = state.beamIndex();
-    sheet.leftBallCount = state.leftBallCount();
-    sheet.rightBallCount = state.rightBallCount();
-    sheet.centreBallColour = state.centreBallColour();
-    sheet.leftSideColour = colours::background(on(calculator, "Label1"));
-    bool expectError = false;
-    int expected = 0;
-    try {
-        expected = scoreOf(sheet);
-    } catch (const ProgramError &) {
-        expectError = true;
+    // The balls as they show, centre first, then the L rack and the R rack from slot 1 out.
+    const QString balls = state.balls();
+    const int left = 3 - int(balls.mid(1, 3).count('e'));
+    const int right = 3 - int(balls.mid(4, 3).count('e'));
+    const QChar centre = balls.at(0);
+    // The side colour as the "L" label shows it, away from its letter.
+    const QImage label = on(calculator, "Label1")->grab().toImage();
+    const QColor leftSide = label.pixelColor(2, 2);
+    const QChar leftSideBall = leftSide == QColor(0x80, 0x80, 0xFF)   ? 'b'
+                               : leftSide == QColor(0xFF, 0x80, 0x80) ? 'r'
+                                                                      : '?';
+    int score = 0;
+    // Adds points whole, or gives up when the sum leaves 16 bits.
+    const auto add = [&score](double points) {
+        const std::optional<int> next = wholePoints(points + score);
+        if (next)
+            score = *next;
+        return next.has_value();
+    };
+    for (const Row &row : rows) {
+        bool ok = true;
+        switch (row.rule) {
+        case Rule::Selected:
+            if (on<QRadioButton>(calculator, row.control)->isChecked())
+                ok = add(row.points);
+            break;
+        case Rule::Ticked:
+            if (on<QCheckBox>(calculator, row.control)->checkState() == Qt::Checked)
+                ok = add(row.points);
+            break;
+        case Rule::Pins:
+        case Rule::Box: {
+            const std::optional<double> v =
+                numberOf(on<QComboBox>(calculator, row.control)->currentText());
+            if (!v)
+                return std::nullopt;
+            ok = row.rule == Rule::Pins && *v > 5 ? add(AllPins) : add(*v * row.points);
+            break;
+        }
+        case Rule::Beam:
+            ok = add(beamPointsAt(state.beamIndex()));
+            break;
+        case Rule::Balls:
+            ok = add((left + right) * row.points);
+            break;
+        case Rule::CentreBall:
+            if (centre != 'e')
+                ok = add(row.points);
+            if (ok && centre == leftSideBall)
+                ok = add(CentreBallOnItsSide);
+            break;
+        }
+        if (!ok)
+            return std::nullopt;
     }
+    return score;
+}
+
+QString RandomWalkTest::calculate() {
+    const Form1Inspector state{*calculator};
+    const std::optional<int> total = expectedTotal();
+    const bool expectError = !total;
+    const int expected = total.value_or(0);
 
     const int scoreBefore = state.score();
     const bool revealing = on<QTimer>(calculator, "Timer2")->isActive();
@@ -173,7 +267,8 @@ QString RandomWalkTest::step() {
     }
     if (choice < 46) {
         const QString box = QStringLiteral("Combo%1").arg(1 + random.bounded(5));
-        const QString text = typedTexts[random.bounded(typedTexts.size())];
+        const QString text =
+            QString::fromUtf8(typedTexts[random.bounded(int(std::size(typedTexts)))].text);
         typeInto(on<QComboBox>(calculator, box), text);
         return QStringLiteral("type \"%1\" into %2").arg(text, box);
     }

@@ -18,7 +18,8 @@ private slots:
     void rounding();
     void numberText_data();
     void numberText();
-    void randomDrawsStayBelowOne();
+    void randomDrawFromBits_data();
+    void randomDrawFromBits();
     void randomSequencesDifferBySeed();
 };
 
@@ -197,18 +198,27 @@ void RulesTest::numberText() {
     }
 }
 
-void RulesTest::randomDrawsStayBelowOne() {
-    // The reveal computes floor(r * 600) + 100: one draw of exactly 1.0 would show 700.
-    programRandom::seed(20261213);
-    float highest = 0.0f;
-    for (int i = 0; i < 2'000'000; ++i) {
-        const float r = programRandom::next();
-        QVERIFY(r >= 0.0f && r < 1.0f);
-        highest = std::max(highest, r);
-        const int n = static_cast<int>(std::floor(r * 600.0)) + 100;
-        QVERIFY(n >= 100 && n <= 699);
-    }
-    QVERIFY(highest > 0.9999f);
+void RulesTest::randomDrawFromBits_data() {
+    // The generator's raw 32-bit draws at their edges, and the value each must give: uniform
+    // values in [0, 1) reach 0 itself and stop at the largest float below 1.
+    QTest::addColumn<quint32>("bits");
+    QTest::addColumn<float>("expected");
+    const float belowOne = std::nextafter(1.0f, 0.0f);
+    QTest::newRow("none set") << 0u << 0.0f;
+    QTest::newRow("all set") << 0xFFFFFFFFu << belowOne;
+    QTest::newRow("all but the lowest set") << 0xFFFFFFFEu << belowOne;
+    QTest::newRow("top bit only") << 0x80000000u << 0.5f;
+}
+
+void RulesTest::randomDrawFromBits() {
+    QFETCH(quint32, bits);
+    QFETCH(float, expected);
+    const float r = programRandom::fromBits(bits);
+    // Exactly: QCOMPARE takes floats a step apart, 1.0 and the largest below it, as equal.
+    QVERIFY2(r == expected, qPrintable(QString::number(double(r), 'g', 17)));
+    // The reveal shows floor(r * 600) + 100: a draw of 1.0 would show 700.
+    const int n = static_cast<int>(std::floor(r * 600.0)) + 100;
+    QVERIFY(n >= 100 && n <= 699);
 }
 
 void RulesTest::randomSequencesDifferBySeed() {

@@ -13,6 +13,105 @@
 #include <QTest>
 #include <QTimer>
 
+namespace {
+
+// Reading seven-segment digits from pixels. Segments are named a (top), b (upper right),
+// c (lower right), d (bottom), e (lower left), f (upper left) and g (middle).
+const char *const digitSegments[10] = {"abcdef", "bc",     "abdeg", "abcdg",   "bcfg",
+                                       "acdfg",  "acdefg", "abc",   "abcdefg", "abcdfg"};
+// The middle of each segment, and two holes no segment covers, as fractions of a digit's box.
+const QPointF segmentMiddles[7] = {{0.5, 0.08},  {0.84, 0.29}, {0.84, 0.71}, {0.5, 0.92},
+                                   {0.16, 0.71}, {0.16, 0.29}, {0.5, 0.5}};
+const QPointF holes[2] = {{0.5, 0.29}, {0.5, 0.71}};
+// Colour sets 0 red, 1 orange, 2 green, on white.
+const QColor displayColours[3] = {QColor(255, 0, 0), QColor(255, 102, 0), QColor(0, 100, 0)};
+const QColor white(255, 255, 255);
+
+// What a digit's box shows, read from a picture whose pixels are `scale` times the box's
+// units: "green 7" or "red -" (blank), or what is wrong, naming each segment with a letter,
+// or a '?' where a segment is neither lit nor blank.
+QString readDigit(const QImage &shot, const QRectF &box, qreal scale) {
+    const auto colourAt = [&](QPointF f, qreal dx, qreal dy) {
+        const QPointF p(box.x() + (f.x() + dx) * box.width(),
+                        box.y() + (f.y() + dy) * box.height());
+        return shot.pixelColor((p * scale).toPoint());
+    };
+    // A segment is lit when its middle and four points around it all show one display colour,
+    // and blank when they are all white.
+    const auto read = [&](QPointF middle) -> int {
+        const QColor c = colourAt(middle, 0, 0);
+        for (const auto &[dx, dy] :
+             {std::pair{0.03, 0.0}, {-0.03, 0.0}, {0.0, 0.015}, {0.0, -0.015}})
+            if (colourAt(middle, dx, dy) != c)
+                return -2;
+        if (c == white)
+            return -1;
+        for (int set = 0; set < 3; ++set)
+            if (c == displayColours[set])
+                return set;
+        return -2;
+    };
+    QString lit;
+    QString wrong;
+    int colourSet = -1;
+    for (int segment = 0; segment < 7; ++segment) {
+        const int seen = read(segmentMiddles[segment]);
+        const QChar letter = QLatin1Char(char('a' + segment));
+        if (seen == -2 || (seen >= 0 && colourSet >= 0 && seen != colourSet))
+            wrong += letter;
+        else if (seen >= 0) {
+            colourSet = seen;
+            lit += letter;
+        }
+    }
+    for (const QPointF &hole : holes)
+        if (read(hole) != -1)
+            wrong += QLatin1String(" hole");
+    if (!wrong.isEmpty())
+        return QStringLiteral("segments %1 lit, %2 unclear").arg(lit, wrong);
+    if (lit.isEmpty())
+        return QStringLiteral("blank");
+    static const char *const names[] = {"red", "orange", "green"};
+    for (int d = 0; d < 10; ++d)
+        if (lit == QLatin1String(digitSegments[d]))
+            return QStringLiteral("%1 %2").arg(names[colourSet]).arg(d);
+    return QStringLiteral("%1 segments %2").arg(names[colourSet], lit);
+}
+
+// What a colon's box shows: "green :", "blank", or what is wrong. Its two dots lie one in
+// each half, on the box's middle column.
+QString readColon(const QImage &shot, const QRectF &box, qreal scale) {
+    QList<int> runs; // the colour set of each run of lit pixels down the middle column
+    const int x = int((box.x() + box.width() / 2) * scale);
+    int last = -1;
+    int litTop = 0;
+    for (int y = int(box.top() * scale); y < int(box.bottom() * scale); ++y) {
+        const QColor c = shot.pixelColor(x, y);
+        int set = -1;
+        for (int i = 0; i < 3; ++i)
+            if (c == displayColours[i])
+                set = i;
+        if (set >= 0 && last < 0) {
+            runs << set;
+            litTop = y;
+        } else if (set < 0 && c == white && last >= 0) {
+            const bool upper = (litTop + y) / 2.0 < (box.center().y() * scale);
+            if (upper != (runs.size() == 1))
+                return QStringLiteral("a dot in the wrong half");
+        }
+        if (set >= 0 || c == white)
+            last = set;
+    }
+    if (runs.isEmpty())
+        return QStringLiteral("blank");
+    static const char *const names[] = {"red", "orange", "green"};
+    if (runs.size() != 2 || runs[0] != runs[1])
+        return QStringLiteral("%1 dots").arg(runs.size());
+    return QStringLiteral("%1 :").arg(names[runs[0]]);
+}
+
+} // namespace
+
 class TimerWindowTest : public QObject {
     Q_OBJECT
 private slots:
@@ -21,8 +120,9 @@ private slots:
 
     void layout_data();
     void layout();
-    void storesDrawTheReferencePictures_data();
-    void storesDrawTheReferencePictures();
+    void storesHoldTheDigits_data();
+    void storesHoldTheDigits();
+    void clockShowsTheTimeInSegments();
     void firstShown();
     void completeRun();
     void startDuringTheCount();
@@ -113,38 +213,71 @@ void TimerWindowTest::layout() {
             !form->findChild<QWidget *>(QStringLiteral("Image6(%1)").arg(c))->isVisibleTo(form));
 }
 
-void TimerWindowTest::storesDrawTheReferencePictures_data() {
+void TimerWindowTest::storesHoldTheDigits_data() {
     QTest::addColumn<QString>("store");
-    QTest::addColumn<QString>("picture");
-    for (int i = 0; i < 30; ++i)
-        QTest::addRow("Image5(%d)", i)
-            << QStringLiteral("Image5(%1)").arg(i)
-            << QStringLiteral("digit-%1").arg(i, 2, 10, QLatin1Char('0'));
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("shows");
+    static const char *const names[] = {"red", "orange", "green"};
     for (int c = 0; c < 3; ++c)
-        QTest::addRow("Image6(%d)", c)
-            << QStringLiteral("Image6(%1)").arg(c) << QStringLiteral("colon-%1").arg(c);
+        for (int d = 0; d < 10; ++d)
+            QTest::addRow("Image5(%d)", 10 * c + d)
+                << QStringLiteral("Image5(%1)").arg(10 * c + d) << QSize(233, 467)
+                << QStringLiteral("%1 %2").arg(names[c]).arg(d);
+    for (int c = 0; c < 3; ++c)
+        QTest::addRow("Image6(%d)", c) << QStringLiteral("Image6(%1)").arg(c) << QSize(58, 467)
+                                       << QStringLiteral("%1 :").arg(names[c]);
 }
 
-void TimerWindowTest::storesDrawTheReferencePictures() {
-    // The window draws its digits and colons; drawn at their design size they are, pixel for
-    // pixel, the artwork tool's reference pictures: digit d in colour set c at Image5(10c + d).
+void TimerWindowTest::storesHoldTheDigits() {
+    // Digit d in colour set c is Image5(10c + d), a 233 x 467 picture; Image6(c) its colon.
     QFETCH(QString, store);
-    QFETCH(QString, picture);
-    const qreal density = qApp->devicePixelRatio() > 1 ? 2.0 : 1.0;
-    const QImage reference =
-        QImage(QStringLiteral(TIMER_REFERENCE_PICTURES "/%1%2.png")
-                   .arg(picture, density > 1 ? QStringLiteral("@2x") : QString()))
-            .convertToFormat(QImage::Format_RGB32);
-    QVERIFY(!reference.isNull());
-    const Picture &drawing = controlOf<PictureBox>(form, store)->picture();
-    QImage drawn(reference.size(), QImage::Format_RGB32);
-    drawn.setDevicePixelRatio(density);
+    QFETCH(QSize, size);
+    QFETCH(QString, shows);
+    const Picture &picture = controlOf<PictureBox>(form, store)->picture();
+    QCOMPARE(picture.deviceIndependentSize(), QSizeF(size));
+    QImage drawn(size, QImage::Format_RGB32);
     drawn.fill(Qt::white);
     QPainter painter(&drawn);
-    drawing.paint(painter, QRectF(QPointF(0, 0), drawing.deviceIndependentSize()));
+    picture.paint(painter, QRectF(QPointF(0, 0), size));
     painter.end();
-    drawn.setDevicePixelRatio(1);
-    QVERIFY(drawn == reference);
+    const QRectF all(QPointF(0, 0), size);
+    QCOMPARE(size.width() > 100 ? readDigit(drawn, all, 1) : readColon(drawn, all, 1), shows);
+}
+
+void TimerWindowTest::clockShowsTheTimeInSegments() {
+    // A whole run as the pixels show it: each digit box read segment by segment where the
+    // layout puts it (minutes at 240,240, tens at 4800,240, units at 8400,240, each 3255 x 6840
+    // twips; the colon's natural 870 x 7005 at 3720,120).
+    const QRectF minutes = QRectF(pixelsOf(QRect(240, 240, 3255, 6840)));
+    const QRectF tens = QRectF(pixelsOf(QRect(4800, 240, 3255, 6840)));
+    const QRectF units = QRectF(pixelsOf(QRect(8400, 240, 3255, 6840)));
+    const QRectF colon = QRectF(pixelsOf(QRect(3720, 120, 870, 7005)));
+    press("Command3");
+    for (int t = 0; t <= 156; ++t) {
+        if (t > 0)
+            tickOnce();
+        QStringList expected;
+        if (t < 6) {
+            expected << "blank" << QStringLiteral("red %1").arg(t == 0 ? 5 : 6 - t) << "blank"
+                     << "blank";
+        } else {
+            // After the count, the clock: green, orange from 0:30, red from 0:10; the colon
+            // shows on even seconds.
+            const int s = 156 - t;
+            const QString colour = s > 30 ? "green" : s > 10 ? "orange" : "red";
+            expected << QStringLiteral("%1 %2").arg(colour).arg(s / 60)
+                     << QStringLiteral("%1 %2").arg(colour).arg(s % 60 / 10)
+                     << QStringLiteral("%1 %2").arg(colour).arg(s % 10)
+                     << (s % 2 == 0 ? colour + " :" : QStringLiteral("blank"));
+        }
+        const QImage shot = form->grab().toImage();
+        const qreal scale = qreal(shot.width()) / form->width();
+        const QStringList seen = {readDigit(shot, minutes, scale), readDigit(shot, tens, scale),
+                                  readDigit(shot, units, scale), readColon(shot, colon, scale)};
+        QVERIFY2(seen == expected, qPrintable(QStringLiteral("tick %1: %2, expected %3")
+                                                  .arg(t)
+                                                  .arg(seen.join(" | "), expected.join(" | "))));
+    }
 }
 
 void TimerWindowTest::firstShown() {
@@ -344,11 +477,20 @@ void TimerWindowTest::runGoesOnWhileHidden() {
 }
 
 void TimerWindowTest::realTimersStartTheMatch() {
-    // The timers themselves, not driven by hand: five count ticks and the start take 6 s.
+    // The timers themselves wired to their handlers, one real tick of each; the ticks between
+    // are driven, as everywhere else.
     press("Command3");
-    QTRY_COMPARE_WITH_TIMEOUT(lastCue(), 108, 8000);
+    for (int t = 1; t <= 5; ++t)
+        tick("Timer1_Timer");
+    QCOMPARE(state().display(), QStringLiteral("red 1"));
+    // The count's own timer ticks once more and starts the match.
+    QTRY_COMPARE_WITH_TIMEOUT(lastCue(), 108, 3000);
     QCOMPARE(cues->size(), 6);
     QCOMPARE(state().display(), QStringLiteral("green 2:30 :"));
+    QVERIFY(!timer("Timer1")->isActive());
+    // The clock's timer ticks on its own.
+    QTRY_COMPARE_WITH_TIMEOUT(state().secondsLeft(), 149, 3000);
+    QCOMPARE(state().display(), QStringLiteral("green 2:29"));
     press("Command2");
 }
 

@@ -234,9 +234,18 @@ class Program:
         return bool(out)
 
     def window_origin(self, wid):
-        out = self.session.run(["xdotool", "getwindowgeometry", "--shell", str(wid)]).stdout
-        values = dict(line.split("=", 1) for line in out.split() if "=" in line)
-        return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+        """Where the window's client area is on the screen, and its size, as the X server
+        itself says: xdotool's getwindowgeometry adds a window manager's frame offset to a
+        framed window's place once more."""
+        from Xlib import display
+        d = display.Display(self.session.display)
+        try:
+            window = d.create_resource_object("window", wid)
+            geometry = window.get_geometry()
+            place = d.screen().root.translate_coords(window, 0, 0)
+            return place.x, place.y, geometry.width, geometry.height
+        finally:
+            d.close()
 
     def close_window(self, wid):
         """Asks the window to close, as a window manager's close button does."""
@@ -553,18 +562,20 @@ class Session:
         self.program_log.close()
         return program.process.returncode
 
-    # ---- pointer and keys (screen coordinates; the windows sit where the program puts them)
+    # ---- pointer and keys (points of a window's client area)
 
     def origin(self, title):
         wid = self.program.window_id(title)
         x, y, _, _ = self.program.window_origin(wid)
         return x, y
 
-    # No --sync on mousemove: it waits for the pointer to move, which it never does when it is
-    # already there. The server takes the fake events in order, so none is needed.
+    # Points are given relative to the window (mousemove --window), so that a window manager's
+    # frame never shifts them. No --sync on mousemove: it waits for the pointer to move, which
+    # it never does when it is already there. The server takes the fake events in order, so
+    # none is needed.
     def click(self, title, point, button=1):
-        ox, oy = self.origin(title)
-        self.run(["xdotool", "mousemove", str(ox + point[0]), str(oy + point[1]),
+        wid = self.program.window_id(title)
+        self.run(["xdotool", "mousemove", "--window", str(wid), str(point[0]), str(point[1]),
                   "click", str(button)])
 
     def click_twips(self, title, rect_twips):
@@ -581,12 +592,12 @@ class Session:
 
     def drag(self, title, points, button=1):
         """Presses at the first point, moves through the others and lets go at the last."""
-        ox, oy = self.origin(title)
+        wid = str(self.program.window_id(title))
         (x0, y0), rest = points[0], points[1:]
-        args = ["xdotool", "mousemove", str(ox + x0), str(oy + y0),
+        args = ["xdotool", "mousemove", "--window", wid, str(x0), str(y0),
                 "mousedown", str(button)]
         for x, y in rest:
-            args += ["sleep", "0.05", "mousemove", str(ox + x), str(oy + y)]
+            args += ["sleep", "0.05", "mousemove", "--window", wid, str(x), str(y)]
         args += ["sleep", "0.05", "mouseup", str(button)]
         self.run(args)
 

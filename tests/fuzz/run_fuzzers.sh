@@ -1,5 +1,5 @@
 #!/bin/bash
-# Runs each fuzzer for a bounded time from a scratch copy of the committed corpus.
+# Runs each fuzzer for a bounded time from a scratch copy of the committed corpus, both at once.
 #   run_fuzzers.sh BUILD_DIR SECONDS
 # One line per fuzzer; exits non-zero if any of them finds a failing input, which is
 # kept under BUILD_DIR/fuzz-findings/ with the fuzzer's log.
@@ -19,13 +19,14 @@ mkdir -p "$findings"
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 
-status=0
-for name in wav_image number_text; do
+# One fuzzer, one line of result (and on a failure the lines that say where) on stdout.
+run_one() {
+    name=$1
+    status=0
     fuzzer="$build_dir/fuzz_$name"
     if [ ! -x "$fuzzer" ]; then
         echo "fuzz_$name: FAILED, not built ($fuzzer missing)"
-        status=1
-        continue
+        return 1
     fi
     corpus="$scratch/$name"
     mkdir -p "$corpus"
@@ -58,5 +59,18 @@ for name in wav_image number_text; do
         grep -E "^(fuzz_|==[0-9]+==ERROR|SUMMARY)|^ *#[0-9]+ .* $root/[^ ]*\.(cpp|h):[0-9]+" "$log" |
             head -n 12 | sed 's/^ */    /'
     fi
+    return $status
+}
+
+# The fuzzers run side by side, one a core; their results are shown in a fixed order.
+pids=""
+for name in wav_image number_text; do
+    run_one "$name" >"$scratch/$name.result" 2>&1 &
+    pids="$pids $!"
 done
+status=0
+for pid in $pids; do
+    wait "$pid" || status=1
+done
+cat "$scratch/wav_image.result" "$scratch/number_text.result"
 exit $status

@@ -1,8 +1,10 @@
 #!/bin/sh
-# Builds the Debian package twice with the same SOURCE_DATE_EPOCH, each time from a fresh copy
-# of the source (another folder, files of another date) into another build folder, and checks
-# that the two packages are the same bytes. On a difference it shows where.
-# Usage: check_reproducible.sh
+# Builds the Debian package twice with the same SOURCE_DATE_EPOCH, each from the source in
+# another folder, with files of another date, into another build folder, and checks that the two
+# packages are the same bytes. On a difference it shows where.
+# Given the folder of a build that scripts/package.sh made of this source tree (as the package
+# test does), that build is the first of the two, and only the second is made here.
+# Usage: check_reproducible.sh [BUILD_DIR]
 set -eu
 source=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/orvex-reproducible.XXXXXX")
@@ -18,9 +20,17 @@ copy() {
     tar -C "$source" --exclude=./.git --exclude='./build*' --exclude=./out -cf - . |
         tar -C "$1" -xmf -
 }
-copy "$work/one/source"
-sh "$work/one/source/scripts/package.sh" >/dev/null
-one=$(ls "$work"/one/source/build/package/orvex-companion_*.deb)
+if [ $# -gt 0 ]; then
+    # The source tree itself, its files as they are, built in place.
+    mkdir -p "$work/one"
+    set -- "$1"/orvex-companion_*.deb
+    [ $# = 1 ] && [ -f "$1" ] || { echo "FAIL: not one package in the build folder: $*"; exit 1; }
+    one=$1
+else
+    copy "$work/one/source"
+    sh "$work/one/source/scripts/package.sh" >/dev/null
+    one=$(ls "$work"/one/source/build/package/orvex-companion_*.deb)
+fi
 copy "$work/two/a/b/source"
 sh "$work/two/a/b/source/scripts/package.sh" "$work/two/package" >/dev/null
 two=$(ls "$work"/two/package/orvex-companion_*.deb)
