@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QMetaType>
 #include <QString>
 #include <optional>
 
@@ -52,3 +53,5 @@ struct CellError {
 };
 
 } // namespace practice
+
+Q_DECLARE_METATYPE(practice::Run)

@@ -1,0 +1,111 @@
+// An open practice log.
+#include "log/session.h"
+
+#include "core/program_error.h"
+#include "log/exchange.h"
+#include "log/log_window.h"
+#include "log/store.h"
+#include "log/writer.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QSaveFile>
+
+namespace practice {
+
+Session::Session(const QString &path)
+    : m_path(path.isEmpty() ? defaultLogPath() : path)
+    , m_writer(new Writer(m_path))
+    , m_window(std::make_unique<LogWindow>()) {
+    m_thread.setObjectName(QStringLiteral("practice log"));
+    m_writer->moveToThread(&m_thread);
+    connect(&m_thread, &QThread::started, m_writer, &Writer::start);
+    connect(&m_thread, &QThread::finished, m_writer, &QObject::deleteLater);
+
+    LogWindow *window = m_window.get();
+    connect(m_writer, &Writer::runsLoaded, window, &LogWindow::setRuns);
+    connect(m_writer, &Writer::finished, window, &LogWindow::showMessage);
+    connect(m_writer, &Writer::refused, this, [this](const QString &message) {
+        m_refusal = message;
+        showPending();
+    });
+    connect(m_writer, &Writer::pendingChanged, this,
+            [this](const QList<Run> &runs, const QString &reason) {
+                m_unwritten = runs;
+                m_pendingReason = reason;
+                showPending();
+            });
+    Writer *writer = m_writer;
+    connect(window, &LogWindow::noteEdited, writer, &Writer::setNote);
+    connect(window, &LogWindow::runDeleted, writer, &Writer::remove);
+    connect(window, &LogWindow::runRestored, writer, &Writer::record);
+    connect(window, &LogWindow::exportRequested, writer, &Writer::exportTo);
+    connect(window, &LogWindow::importRequested, writer, &Writer::importFrom);
+    m_thread.start();
+}
+
+Session::~Session() {
+    m_thread.quit();
+    m_thread.wait();
+}
+
+void Session::record(const ScoreSheet &sheet, int total, const QDateTime &scoredAt,
+                     const std::optional<MatchFollowed> &lastMatch, bool replacesLast) {
+    Breakdown points;
+    try {
+        points = pointsByMission(sheet);
+    } catch (const ProgramError &) {
+        return; // a calculation that failed reveals nothing and records nothing
+    }
+    Q_ASSERT(points.total == total);
+    Run run = newRun(sheet, points, scoredAt, matchWithinWindow(lastMatch, scoredAt));
+    if (replacesLast && m_last)
+        run.id = m_last->id;
+    m_last = run;
+    m_window->addRun(run);
+    QMetaObject::invokeMethod(m_writer, [writer = m_writer, run] { writer->record(run); });
+}
+
+QWidget &Session::window() {
+    return *m_window;
+}
+
+void Session::showPending() {
+    QString status = m_refusal;
+    if (status.isEmpty() && !m_unwritten.isEmpty())
+        status = QStringLiteral("%1 %2 not written to the log yet: %3 %4 kept and written as soon "
+                                "as the log can be written.")
+                     .arg(m_unwritten.size())
+                     .arg(m_unwritten.size() == 1 ? QStringLiteral("run is")
+                                                  : QStringLiteral("runs are"))
+                     .arg(m_pendingReason, m_unwritten.size() == 1 ? QStringLiteral("It is")
+                                                                   : QStringLiteral("They are"));
+    m_window->setStatus(status);
+}
+
+bool Session::exportUnwritten(const QString &file) const {
+    QSaveFile out(file);
+    return out.open(QIODevice::WriteOnly) && out.write(exportRuns(m_unwritten)) >= 0 &&
+           out.commit();
+}
+
+void Session::offerUnwrittenRuns() {
+    while (!m_unwritten.isEmpty()) {
+        const auto answer = QMessageBox::question(
+            nullptr, QStringLiteral("Practice log"),
+            QStringLiteral("%1 runs could not be written to the practice log %2. Export them to "
+                           "a file before the program ends?")
+                .arg(m_unwritten.size())
+                .arg(m_path),
+            QMessageBox::Save | QMessageBox::Discard, QMessageBox::Save);
+        if (answer != QMessageBox::Save)
+            return;
+        const QString file = QFileDialog::getSaveFileName(
+            nullptr, QStringLiteral("Export the unwritten runs"),
+            QStringLiteral("unwritten-runs.csv"), QStringLiteral("Comma-separated values (*.csv)"));
+        if (!file.isEmpty() && exportUnwritten(file))
+            return;
+    }
+}
+
+} // namespace practice
