@@ -9,6 +9,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QThread>
+#include <QUrl>
 #include <QVariant>
 #include <algorithm>
 
@@ -58,6 +60,39 @@ Kind kindOf(const QString &path) {
 
 } // namespace
 
+// What a database says it is.
+struct Identity {
+    bool readable = false;
+    QString why;
+    int applicationId = 0;
+    int userVersion = 0;
+    int tables = 0;
+};
+
+namespace {
+
+Identity identify(const QSqlDatabase &db) {
+    Identity id;
+    QSqlQuery q(db);
+    id.readable = q.exec(QStringLiteral("PRAGMA application_id")) && q.next();
+    if (id.readable) {
+        id.applicationId = q.value(0).toInt();
+        id.readable = q.exec(QStringLiteral("PRAGMA user_version")) && q.next();
+    }
+    if (id.readable) {
+        id.userVersion = q.value(0).toInt();
+        id.readable = q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) && q.next();
+    }
+    if (id.readable)
+        id.tables = q.value(0).toInt();
+    else
+        id.why = reason(q.lastError());
+    q.finish();
+    return id;
+}
+
+} // namespace
+
 QString defaultLogPath() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
            QStringLiteral("/orvex-companion/practice-log.sqlite");
@@ -88,15 +123,60 @@ void Store::open() {
     if (!db.open())
         fail(QStringLiteral("The practice log %1 cannot be opened: %2.")
                  .arg(m_path, reason(db.lastError())));
+    // Asked again before anything is written: a database in WAL mode may hold in its write-ahead
+    // log what its main file, read above, does not show yet.
+    const Identity id = identify(db);
+    if (!id.readable)
+        fail(QStringLiteral("The practice log %1 cannot be read: %2.").arg(m_path, id.why));
+    judge(id);
     // Readers and the writer of other programs do not wait for each other; a commit is on disk
     // when it returns (FULL syncs the write-ahead log at every commit).
-    exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+    exec(QStringLiteral("PRAGMA busy_timeout=10000"));
+    QSqlQuery mode(db);
+    if (!mode.exec(QStringLiteral("PRAGMA journal_mode")) || !mode.next())
+        fail(QStringLiteral("The practice log %1 cannot be read: %2.")
+                 .arg(m_path, reason(mode.lastError())));
+    // Switching needs the file to itself: a log made a moment ago by another program may still
+    // be busy, and SQLite does not wait for that, so it is tried again for a while.
+    for (int attempt = 0; mode.value(0).toString() != QLatin1String("wal"); ++attempt) {
+        mode.finish();
+        if (mode.exec(QStringLiteral("PRAGMA journal_mode=WAL")) && mode.next())
+            continue;
+        if (attempt == 100)
+            fail(QStringLiteral("The practice log %1 cannot be written: %2.")
+                     .arg(m_path, reason(mode.lastError())));
+        QThread::msleep(50);
+    }
+    mode.finish();
     exec(QStringLiteral("PRAGMA synchronous=FULL"));
     QSqlQuery version(db);
     if (!version.exec(QStringLiteral("PRAGMA user_version")) || !version.next())
         fail(QStringLiteral("The practice log %1 cannot be read: %2.")
                  .arg(m_path, reason(version.lastError())));
-    migrate(version.value(0).toInt());
+    const int from = version.value(0).toInt();
+    // A statement left open keeps its read snapshot, and SQLite would refuse the write lock at
+    // once, without waiting, once another program has written.
+    version.finish();
+    migrate(from);
+}
+
+void Store::judge(const Identity &id) {
+    if (!id.readable)
+        refuse(QStringLiteral("%1 cannot be read as a practice log (%2), so the program leaves it "
+                              "as it is and records nothing.")
+                   .arg(m_path, id.why));
+    if (id.applicationId == ApplicationId && id.userVersion > SchemaVersion)
+        refuse(QStringLiteral("%1 was written by a newer version of the program (log version "
+                              "%2; this one reads up to %3), so it is left as it is and nothing "
+                              "is recorded.")
+                   .arg(m_path)
+                   .arg(id.userVersion)
+                   .arg(SchemaVersion));
+    // An empty database is a log still to be made; anything else must carry our id.
+    if (id.applicationId != ApplicationId && !(id.applicationId == 0 && id.tables == 0))
+        refuse(QStringLiteral("%1 is another program's database, not a practice log, so the "
+                              "program leaves it as it is and records nothing.")
+                   .arg(m_path));
 }
 
 // Looks at the file before anything may write to it: SQLite opened read-only, and nothing else.
@@ -115,51 +195,36 @@ void Store::check() {
         break;
     }
     const QString probe = m_connection + QStringLiteral("-check");
-    int applicationId = 0, userVersion = 0, tables = 0;
-    bool readable = false;
-    QString why;
+    // With no write-ahead log beside it, the file is whole and is read as immutable: SQLite then
+    // makes no journal, write-ahead log or shared-memory file beside it, which read-only alone
+    // would for a database in WAL mode. With one (a program writes it now, or ended without
+    // closing it), the main file alone may be incomplete, and read-only is the way to read it.
+    const QFileInfo wal(m_path + QStringLiteral("-wal"));
+    const bool whole = !wal.exists() || wal.size() == 0;
+    Identity id;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), probe);
-        db.setDatabaseName(m_path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=10000"));
-        if (db.open()) {
-            QSqlQuery q(db);
-            readable = q.exec(QStringLiteral("PRAGMA application_id")) && q.next();
-            if (readable) {
-                applicationId = q.value(0).toInt();
-                readable = q.exec(QStringLiteral("PRAGMA user_version")) && q.next();
-            }
-            if (readable) {
-                userVersion = q.value(0).toInt();
-                readable = q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) && q.next();
-            }
-            if (readable)
-                tables = q.value(0).toInt();
-            else
-                why = reason(q.lastError());
-            q.finish();
+        if (whole) {
+            db.setDatabaseName(QUrl::fromLocalFile(QFileInfo(m_path).absoluteFilePath())
+                                   .toString(QUrl::FullyEncoded) +
+                               QStringLiteral("?immutable=1"));
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
         } else {
-            why = reason(db.lastError());
+            db.setDatabaseName(m_path);
+            db.setConnectOptions(
+                QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=10000"));
         }
+        if (db.open())
+            id = identify(db);
+        else
+            id.why = reason(db.lastError());
         db.close();
     }
     QSqlDatabase::removeDatabase(probe);
-    if (!readable)
-        refuse(QStringLiteral("%1 cannot be read as a practice log (%2), so the program leaves it "
-                              "as it is and records nothing.")
-                   .arg(m_path, why));
-    if (applicationId == ApplicationId && userVersion > SchemaVersion)
-        refuse(QStringLiteral("%1 was written by a newer version of the program (log version %2; "
-                              "this one reads up to %3), so it is left as it is and nothing is "
-                              "recorded.")
-                   .arg(m_path)
-                   .arg(userVersion)
-                   .arg(SchemaVersion));
-    // An empty database is a log still to be made; anything else must carry our id.
-    if (applicationId != ApplicationId && !(applicationId == 0 && tables == 0))
-        refuse(QStringLiteral("%1 is another program's database, not a practice log, so the "
-                              "program leaves it as it is and records nothing.")
-                   .arg(m_path));
+    // A file being written may be unreadable for a moment; one that is whole is what it is.
+    if (!id.readable && !whole)
+        fail(QStringLiteral("The practice log %1 cannot be read: %2.").arg(m_path, id.why));
+    judge(id);
 }
 
 // The steps from each schema to the next; a log of an older version is brought up to date in
@@ -167,22 +232,23 @@ void Store::check() {
 void Store::migrate(int from) {
     if (from == SchemaVersion)
         return;
-    QSqlDatabase db = QSqlDatabase::database(m_connection);
-    if (!db.transaction())
-        fail(QStringLiteral("The practice log %1 cannot be written: %2.")
-                 .arg(m_path, reason(db.lastError())));
+    // Under the write lock, and asked again: another program may have made the log meanwhile.
+    exec(QStringLiteral("BEGIN IMMEDIATE"));
     try {
+        const Identity id = identify(QSqlDatabase::database(m_connection));
+        if (!id.readable)
+            fail(QStringLiteral("The practice log %1 cannot be read: %2.").arg(m_path, id.why));
+        judge(id);
+        from = id.userVersion;
         if (from < 1) {
             exec(QStringLiteral("CREATE TABLE runs (%1)").arg(tableColumns()));
             exec(QStringLiteral("CREATE INDEX runs_by_time ON runs (scored_at)"));
             exec(QStringLiteral("PRAGMA application_id=%1").arg(ApplicationId));
         }
         exec(QStringLiteral("PRAGMA user_version=%1").arg(SchemaVersion));
-        if (!db.commit())
-            fail(QStringLiteral("The practice log %1 cannot be written: %2.")
-                     .arg(m_path, reason(db.lastError())));
+        exec(QStringLiteral("COMMIT"));
     } catch (const StoreError &) {
-        db.rollback();
+        QSqlQuery(QSqlDatabase::database(m_connection)).exec(QStringLiteral("ROLLBACK"));
         throw;
     }
 }
@@ -197,25 +263,29 @@ void Store::exec(const QString &sql) {
 // One transaction for all the rows: on any failure none of them is written.
 int Store::write(const QString &sql, const QList<QStringList> &rows) {
     QSqlDatabase db = QSqlDatabase::database(m_connection);
-    if (!db.transaction())
-        fail(QStringLiteral("The practice log %1 cannot be written: %2.")
-                 .arg(m_path, reason(db.lastError())));
+    // The write lock at once: a transaction that reads first could find, when it comes to
+    // write, that another program has written meanwhile, and fail without waiting.
+    exec(QStringLiteral("BEGIN IMMEDIATE"));
     QSqlQuery q(db);
     bool ok = q.prepare(sql);
     int changed = 0;
     for (qsizetype r = 0; ok && r < rows.size(); ++r) {
         for (qsizetype k = 0; k < rows[r].size(); ++k)
-            q.bindValue(int(k), rows[r][k]);
+            // An empty cell is empty text, not NULL.
+            q.bindValue(int(k), rows[r][k].isNull() ? QStringLiteral("") : rows[r][k]);
         ok = q.exec();
         if (ok)
             changed += std::max(0, q.numRowsAffected());
     }
-    const QSqlError error = q.lastError();
+    QString why = reason(q.lastError());
     q.finish();
-    if (ok && db.commit())
-        return changed;
-    const QString why = reason(ok ? db.lastError() : error);
-    db.rollback();
+    QSqlQuery end(db);
+    if (ok) {
+        if (end.exec(QStringLiteral("COMMIT")))
+            return changed;
+        why = reason(end.lastError());
+    }
+    end.exec(QStringLiteral("ROLLBACK"));
     fail(QStringLiteral("The practice log %1 cannot be written: %2.").arg(m_path, why));
 }
 
@@ -266,6 +336,7 @@ QList<Run> Store::runs() {
             // A row some other hand has changed is left in the file and out of the figures.
         }
     }
+    q.finish();
     return runs;
 }
 
@@ -273,7 +344,9 @@ qint64 Store::dataVersion() {
     QSqlQuery q(QSqlDatabase::database(m_connection));
     if (!q.exec(QStringLiteral("PRAGMA data_version")) || !q.next())
         return -1;
-    return q.value(0).toLongLong();
+    const qint64 version = q.value(0).toLongLong();
+    q.finish();
+    return version;
 }
 
 } // namespace practice

@@ -9,6 +9,8 @@
 
 namespace practice {
 
+struct Identity;
+
 // Why the store cannot go on: the message is one sentence for the user.
 struct StoreError {
     QString message;
@@ -51,6 +53,7 @@ public:
 
 private:
     void check();
+    void judge(const Identity &id);
     void migrate(int from);
     void exec(const QString &sql);
     // Returns the number of rows changed.
