@@ -283,7 +283,7 @@ void LogStoreTest::writerSeesTheOtherProgramsRuns() {
 void LogStoreTest::killLoopLosesNoCommittedRun() {
     const QString path = dir.filePath("killed.sqlite");
     QStringList committed;
-    QByteArray firstRuns;
+    QList<Run> earlier; // every run read back after the previous kill
     for (int round = 0; round < 15; ++round) {
         QProcess *writer = startWriter(path, 100000, 0, this);
         QVERIFY(writer->waitForStarted());
@@ -295,18 +295,17 @@ void LogStoreTest::killLoopLosesNoCommittedRun() {
 
         Store store(path);
         store.open();
-        QSqlQuery check(QSqlDatabase::database());
         const QList<Run> runs = store.runs();
         const QStringList ids = idsOf(runs);
         for (const QString &id : std::as_const(committed))
             QVERIFY2(ids.contains(id),
                      qPrintable(QStringLiteral("round %1 lost %2").arg(round).arg(id)));
-        // Runs of earlier rounds are read back whole, exactly as they were.
-        if (round == 0)
-            firstRuns = QByteArray::number(runs.size());
+        // Runs of earlier rounds are read back exactly as they were.
+        for (const Run &run : std::as_const(earlier))
+            QVERIFY(runs.contains(run));
+        earlier = runs;
     }
     QVERIFY(committed.size() > 15);
-    QVERIFY(!firstRuns.isEmpty());
 }
 
 void LogStoreTest::fullDiskKeepsRuns() {
