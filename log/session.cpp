@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QSaveFile>
+#include <algorithm>
 
 namespace practice {
 
@@ -23,7 +24,7 @@ Session::Session(const QString &path)
     connect(&m_thread, &QThread::finished, m_writer, &QObject::deleteLater);
 
     LogWindow *window = m_window.get();
-    connect(m_writer, &Writer::runsLoaded, window, &LogWindow::setRuns);
+    connect(m_writer, &Writer::runsLoaded, this, &Session::showLoaded);
     connect(m_writer, &Writer::finished, window, &LogWindow::showMessage);
     connect(m_writer, &Writer::refused, this, [this](const QString &message) {
         m_refusal = message;
@@ -36,9 +37,15 @@ Session::Session(const QString &path)
                 showPending();
             });
     Writer *writer = m_writer;
-    connect(window, &LogWindow::noteEdited, writer, &Writer::setNote);
-    connect(window, &LogWindow::runDeleted, writer, &Writer::remove);
-    connect(window, &LogWindow::runRestored, writer, &Writer::record);
+    connect(window, &LogWindow::noteEdited, this, [this](const QString &id, const QString &note) {
+        change({Change::Note, {}, id, note});
+    });
+    connect(window, &LogWindow::runDeleted, this, [this](const QString &id) {
+        change({Change::Remove, {}, id, {}});
+    });
+    connect(window, &LogWindow::runRestored, this, [this](const Run &run) {
+        change({Change::Put, run, run.id, {}});
+    });
     connect(window, &LogWindow::exportRequested, writer, &Writer::exportTo);
     connect(window, &LogWindow::importRequested, writer, &Writer::importFrom);
     m_thread.start();
@@ -63,7 +70,57 @@ void Session::record(const ScoreSheet &sheet, int total, const QDateTime &scored
         run.id = m_last->id;
     m_last = run;
     m_window->addRun(run);
-    QMetaObject::invokeMethod(m_writer, [writer = m_writer, run] { writer->record(run); });
+    change({Change::Put, run, run.id, {}});
+}
+
+void Session::change(Change c) {
+    ++m_sent;
+    Writer *writer = m_writer;
+    switch (c.kind) {
+    case Change::Put:
+        QMetaObject::invokeMethod(writer, [writer, run = c.run] { writer->record(run); });
+        break;
+    case Change::Note:
+        QMetaObject::invokeMethod(
+            writer, [writer, id = c.id, note = c.note] { writer->setNote(id, note); });
+        break;
+    case Change::Remove:
+        QMetaObject::invokeMethod(writer, [writer, id = c.id] { writer->remove(id); });
+        break;
+    }
+    m_unconfirmed.push_back(std::move(c));
+}
+
+// The writer hands on changes in the order they came: the first `changesReceived` changes made
+// here are in the list already, the others are laid over it.
+void Session::showLoaded(QList<Run> runs, int changesReceived) {
+    const int confirmed = changesReceived - (m_sent - int(m_unconfirmed.size()));
+    for (int k = 0; k < confirmed && !m_unconfirmed.empty(); ++k)
+        m_unconfirmed.pop_front();
+    for (const Change &c : m_unconfirmed)
+        apply(runs, c);
+    m_window->setRuns(runs);
+}
+
+void Session::apply(QList<Run> &runs, const Change &c) {
+    const auto same =
+        std::find_if(runs.begin(), runs.end(), [&](const Run &run) { return run.id == c.id; });
+    switch (c.kind) {
+    case Change::Put:
+        if (same != runs.end())
+            *same = c.run;
+        else
+            runs.append(c.run);
+        break;
+    case Change::Note:
+        if (same != runs.end())
+            same->note = c.note;
+        break;
+    case Change::Remove:
+        if (same != runs.end())
+            runs.erase(same);
+        break;
+    }
 }
 
 QWidget &Session::window() {

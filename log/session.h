@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QThread>
+#include <deque>
 #include <memory>
 
 namespace practice {
@@ -33,6 +34,17 @@ public:
 
 private:
     void showPending();
+    // A change made here, shown at once and handed to the writer; kept until a list of runs
+    // read after it arrives, and laid over every list read before.
+    struct Change {
+        enum Kind { Put, Note, Remove } kind;
+        Run run;
+        QString id;
+        QString note;
+    };
+    void change(Change change);
+    void showLoaded(QList<Run> runs, int changesReceived);
+    static void apply(QList<Run> &runs, const Change &change);
 
     QString m_path;
     QThread m_thread;
@@ -42,6 +54,8 @@ private:
     QList<Run> m_unwritten;
     QString m_pendingReason;
     QString m_refusal;
+    std::deque<Change> m_unconfirmed;
+    int m_sent = 0;
 };
 
 } // namespace practice

@@ -52,16 +52,19 @@ bool Writer::ensureOpen() {
 }
 
 void Writer::record(const Run &run) {
+    ++m_received;
     m_pending.push_back({Change::Record, run, run.id, {}});
     flush();
 }
 
 void Writer::setNote(const QString &id, const QString &note) {
+    ++m_received;
     m_pending.push_back({Change::Note, {}, id, note});
     flush();
 }
 
 void Writer::remove(const QString &id) {
+    ++m_received;
     m_pending.push_back({Change::Remove, {}, id, {}});
     flush();
 }
@@ -130,7 +133,7 @@ void Writer::merge(const QList<Run> &runs) {
 }
 
 void Writer::reload() {
-    emit runsLoaded(allRuns());
+    emit runsLoaded(allRuns(), m_received);
 }
 
 QList<Run> Writer::allRuns() {

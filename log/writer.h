@@ -39,8 +39,9 @@ public slots:
 signals:
     // The file is not a log of ours: nothing will be written to it.
     void refused(const QString &message);
-    // Every run of the log, in the order scored, with those not yet written.
-    void runsLoaded(const QList<practice::Run> &runs);
+    // Every run of the log, in the order scored, with those not yet written, and how many
+    // changes (record, setNote, remove) this writer had been handed by then.
+    void runsLoaded(const QList<practice::Run> &runs, int changesReceived);
     // The runs not yet on disk and why; none when everything is written.
     void pendingChanged(const QList<practice::Run> &runs, const QString &reason);
     void merged(int added, int inFile);
@@ -68,6 +69,7 @@ private:
     std::deque<Change> m_pending;
     QString m_lastReason;
     qint64 m_dataVersion = -1;
+    int m_received = 0;
     QTimer *m_retry = nullptr;
     QTimer *m_watch = nullptr;
 };
