@@ -20,7 +20,7 @@ scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 
 status=0
-for name in wav_image number_text; do
+for name in wav_image number_text log_csv; do
     fuzzer="$build_dir/fuzz_$name"
     if [ ! -x "$fuzzer" ]; then
         echo "fuzz_$name: FAILED, not built ($fuzzer missing)"
