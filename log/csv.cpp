@@ -111,8 +111,10 @@ QByteArray formatRecord(const QStringList &cells) {
         if (k > 0)
             line.append(u',');
         const QString &cell = cells[k];
+        // A cell that starts with a byte-order mark is quoted too: unquoted at the start of a
+        // file, the mark would be read as the file's own and dropped.
         const bool quoted = cell.contains(u',') || cell.contains(u'"') || cell.contains(u'\n') ||
-                            cell.contains(u'\r');
+                            cell.contains(u'\r') || cell.startsWith(QChar(0xFEFF));
         if (quoted) {
             line.append(u'"');
             line.append(QString(cell).replace(QStringLiteral("\""), QStringLiteral("\"\"")));

@@ -51,6 +51,8 @@ class LogRulesTest : public QObject {
     Q_OBJECT
 private slots:
     void roundTrip();
+    void recordsReadBackAsWritten_data();
+    void recordsReadBackAsWritten();
     void formulaCellsStayText_data();
     void formulaCellsStayText();
     void hostileFiles_data();
@@ -87,6 +89,28 @@ void LogRulesTest::roundTrip() {
     QVERIFY(file.endsWith("\r\n"));
     QCOMPARE(importRuns(file), runs);
     QCOMPARE(importRuns(exportRuns({})), QList<Run>{});
+}
+
+void LogRulesTest::recordsReadBackAsWritten_data() {
+    QTest::addColumn<QStringList>("cells");
+    QTest::newRow("plain") << QStringList{"a", "b"};
+    QTest::newRow("empty cells") << QStringList{"", "", ""};
+    QTest::newRow("one empty cell") << QStringList{""};
+    QTest::newRow("quotes and commas") << QStringList{"\"", ",", "a\"\"b"};
+    QTest::newRow("line breaks") << QStringList{"\r\n", "\n", "\r", "x\r"};
+    // At the start of a file, an unquoted mark would be taken for the file's own.
+    QTest::newRow("byte-order mark first") << QStringList{QString(QChar(0xFEFF)) + "x", "y"};
+    QTest::newRow("blanks kept") << QStringList{" a ", "\t"};
+}
+
+void LogRulesTest::recordsReadBackAsWritten() {
+    QFETCH(QStringList, cells);
+    const QList<csv::Record> records =
+        csv::parse(csv::formatRecord(cells) + csv::formatRecord(cells));
+    QCOMPARE(records.size(), 2);
+    QCOMPARE(records[0].cells, cells);
+    QCOMPARE(records[1].cells, cells);
+    QCOMPARE(records[0].line, 1);
 }
 
 void LogRulesTest::formulaCellsStayText_data() {
