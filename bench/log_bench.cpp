@@ -96,6 +96,9 @@ int main(int argc, char *argv[]) {
     auto owned = std::make_unique<practice::Session>(path);
     practice::Session *session = owned.get();
     app::openPracticeLog(std::move(owned));
+    QCoreApplication::processEvents();
+    session->logWindow().repaint();
+    row("log: window shown, its runs still being read", clock.nsecsElapsed() / 1e6, "ms");
     if (!waitFor([&] { return session->logWindow().runs().size() == Runs; })) {
         std::printf("the log window did not show its runs\n");
         return 1;

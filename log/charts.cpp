@@ -119,19 +119,46 @@ void TotalsChart::paintEvent(QPaintEvent *) {
     p.drawText(QRect(plot.left(), plot.bottom() + 4, plot.width(), line), Qt::AlignRight,
                m_points.back().scoredAt.toLocalTime().toString(format));
 
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(TotalColour);
-    const double dot = n > 200 ? 1.5 : 3.0;
-    for (qsizetype k = 0; k < n; ++k)
-        p.drawEllipse(QPointF(xOf(k), yOf(m_points[k].total)), dot, dot);
-    QPainterPath mean;
-    mean.moveTo(xOf(0), yOf(m_points[0].runningMean));
-    for (qsizetype k = 1; k < n; ++k)
-        mean.lineTo(xOf(k), yOf(m_points[k].runningMean));
-    p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(MeanColour, 2));
-    p.drawPath(mean);
+    // More runs than columns of pixels: each column shows the range of its totals as a bar and
+    // the mean line passes through its last running mean, so a repaint costs the same for a
+    // season of runs as for a week's.
+    if (n > plot.width()) {
+        const int columns = plot.width();
+        QPainterPath mean;
+        p.setPen(QPen(TotalColour, 1));
+        for (int c = 0; c < columns; ++c) {
+            const qsizetype first = qsizetype(double(c) * n / columns);
+            const qsizetype last = std::max(first, qsizetype(double(c + 1) * n / columns) - 1);
+            int lo = m_points[first].total, hi = lo;
+            for (qsizetype k = first + 1; k <= last; ++k) {
+                lo = std::min(lo, m_points[k].total);
+                hi = std::max(hi, m_points[k].total);
+            }
+            const int x = plot.left() + c;
+            p.drawLine(QPointF(x, yOf(lo)), QPointF(x, yOf(hi)));
+            const QPointF at(x, yOf(m_points[last].runningMean));
+            if (c == 0)
+                mean.moveTo(at);
+            else
+                mean.lineTo(at);
+        }
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(MeanColour, 2));
+        p.drawPath(mean);
+    } else {
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(TotalColour);
+        for (qsizetype k = 0; k < n; ++k)
+            p.drawEllipse(QPointF(xOf(k), yOf(m_points[k].total)), 3.0, 3.0);
+        QPainterPath mean;
+        mean.moveTo(xOf(0), yOf(m_points[0].runningMean));
+        for (qsizetype k = 1; k < n; ++k)
+            mean.lineTo(xOf(k), yOf(m_points[k].runningMean));
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(MeanColour, 2));
+        p.drawPath(mean);
+    }
     if (hasFocus()) {
         p.setRenderHint(QPainter::Antialiasing, false);
         p.setPen(QPen(palette().color(QPalette::Highlight), 2));

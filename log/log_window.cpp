@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -224,7 +225,19 @@ void LogWindow::setClock(std::function<QDateTime()> now) {
 
 void LogWindow::setRuns(const QList<Run> &runs) {
     m_all = runs;
-    refresh();
+    scheduleRefresh();
+}
+
+// Changes that come together (a run recorded, the list read again) are shown together, once
+// the handler that made them has returned: a Calculate does not wait for the figures.
+void LogWindow::scheduleRefresh() {
+    if (m_refreshScheduled)
+        return;
+    m_refreshScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        if (m_refreshScheduled)
+            refresh();
+    });
 }
 
 void LogWindow::addRun(const Run &run) {
@@ -234,7 +247,7 @@ void LogWindow::addRun(const Run &run) {
         *same = run;
     else
         m_all.append(run);
-    refresh();
+    scheduleRefresh();
 }
 
 void LogWindow::setStatus(const QString &message) {
@@ -247,6 +260,7 @@ void LogWindow::showMessage(const QString &message) {
 }
 
 void LogWindow::refresh() {
+    m_refreshScheduled = false;
     const Span span = Span(m_span->currentIndex());
     m_from->setEnabled(span == Span::Dates);
     m_to->setEnabled(span == Span::Dates);

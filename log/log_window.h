@@ -77,11 +77,13 @@ private slots:
     void importRuns();
 
 private:
+    void scheduleRefresh();
     void refresh();
 
     std::function<QDateTime()> m_now;
     QList<Run> m_all;
     QList<Run> m_deleted; // for undo, the last deleted last
+    bool m_refreshScheduled = false;
     RunsModel *m_model = nullptr;
     QComboBox *m_span = nullptr;
     QDateEdit *m_from = nullptr;

@@ -254,7 +254,7 @@ QStringList cellsOf(const Run &run) {
     return cells;
 }
 
-Run runFromCells(const QStringList &cells) {
+Run runFromCells(const QStringList &cells, bool checkPoints) {
     const QList<Column> &table = columns();
     if (cells.size() != table.size())
         throw CellError{
@@ -262,6 +262,8 @@ Run runFromCells(const QStringList &cells) {
     Run run;
     for (qsizetype k = 0; k < table.size(); ++k)
         table[k].read(run, cells[k]);
+    if (!checkPoints)
+        return run;
     // The points must be those the rules give for the sheet, so a run cannot claim a total its
     // sheet does not earn.
     Breakdown expected;

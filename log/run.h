@@ -46,7 +46,9 @@ std::optional<MatchFollowed> matchWithinWindow(const std::optional<MatchFollowed
 // exported file and of the log's table. readCells throws CellError naming the column.
 QStringList columnNames();
 QStringList cellsOf(const Run &run);
-Run runFromCells(const QStringList &cells);
+// Unless `checkPoints` is false (rows the log wrote itself), the points must be those the rules
+// give for the sheet.
+Run runFromCells(const QStringList &cells, bool checkPoints = true);
 
 struct CellError {
     QString message;

@@ -222,7 +222,7 @@ void PracticeLogTest::deleteUndoAndNotes() {
     QVERIFY(!runsOnDisk(file).contains(fixture[1]));
     QVERIFY(logControl<QLabel>("message")->text().contains("188 points was deleted"));
     QTest::mouseClick(logControl<QPushButton>("undoDelete"), Qt::LeftButton);
-    QCOMPARE(table->model()->rowCount(), 3);
+    QTRY_COMPARE(table->model()->rowCount(), 3);
     QTRY_COMPARE_WITH_TIMEOUT(runsOnDisk(file).size(), 3, 1000);
     QVERIFY(runsOnDisk(file).contains(fixture[1]));
     QVERIFY(!logControl<QPushButton>("undoDelete")->isEnabled());
@@ -247,7 +247,7 @@ void PracticeLogTest::spansAndFigures() {
     auto *summary = controlOf<QLabel>(&window, "summary");
     auto *rates = controlOf<QWidget>(&window, "missionRates");
     auto *chart = controlOf<QWidget>(&window, "totalsChart");
-    QCOMPARE(summary->text(), "4 runs: best 188, mean 99.5, last 70.");
+    QTRY_COMPARE(summary->text(), "4 runs: best 188, mean 99.5, last 70.");
     span->setCurrentIndex(0);
     QCOMPARE(summary->text(), "2 runs: best 188, mean 129.0, last 70.");
     QVERIFY(rates->accessibleDescription().startsWith(
