@@ -240,10 +240,13 @@ void LogWindow::scheduleRefresh() {
     });
 }
 
-void LogWindow::addRun(const Run &run) {
-    const auto same =
-        std::find_if(m_all.begin(), m_all.end(), [&](const Run &r) { return r.id == run.id; });
-    if (same != m_all.end())
+void LogWindow::addRun(const Run &run, bool replaces) {
+    // A run replaced is one recorded a moment ago: look from the end. A new run is not looked
+    // for among a season of runs.
+    const auto same = replaces ? std::find_if(m_all.rbegin(), m_all.rend(),
+                                              [&](const Run &r) { return r.id == run.id; })
+                               : m_all.rend();
+    if (same != m_all.rend())
         *same = run;
     else
         m_all.append(run);

@@ -51,9 +51,9 @@ public:
 
     // Every run of the log, in any order.
     void setRuns(const QList<Run> &runs);
-    // A run just recorded here (shown at once, before it is on disk); it takes the place of a
-    // run of the same id.
-    void addRun(const Run &run);
+    // A run just recorded here (shown at once, before it is on disk). When `replaces` is set
+    // it takes the place of the run of the same id.
+    void addRun(const Run &run, bool replaces = false);
     // Why runs are not being written, or why the log is not used; empty when all is well.
     void setStatus(const QString &message);
     // The clock that "today" and "this week" are read from; tests set their own.

@@ -66,10 +66,11 @@ void Session::record(const ScoreSheet &sheet, int total, const QDateTime &scored
     }
     Q_ASSERT(points.total == total);
     Run run = newRun(sheet, points, scoredAt, matchWithinWindow(lastMatch, scoredAt));
-    if (replacesLast && m_last)
+    const bool replaces = replacesLast && m_last;
+    if (replaces)
         run.id = m_last->id;
     m_last = run;
-    m_window->addRun(run);
+    m_window->addRun(run, replaces);
     change({Change::Put, run, run.id, {}});
 }
 
