@@ -44,4 +44,8 @@ QList<Run> importRuns(const QByteArray &bytes) {
     return runs;
 }
 
+QString lowerFirst(const QString &sentence) {
+    return sentence.isEmpty() ? sentence : sentence.front().toLower() + sentence.mid(1);
+}
+
 } // namespace practice

@@ -20,4 +20,7 @@ struct ImportError {
     QString message; // one sentence that names the line
 };
 
+// A sentence made a clause to follow a colon: its first letter in lower case.
+QString lowerFirst(const QString &sentence);
+
 } // namespace practice

@@ -48,14 +48,15 @@ int importLog(const QString &path, const QString &in, QString *message) {
     const QString log = logPath(path);
     QFile file(in);
     if (!file.open(QIODevice::ReadOnly)) {
-        *message = QStringLiteral("%1 could not be read: %2.").arg(in, file.errorString());
+        *message = QStringLiteral("The file %1 could not be read: %2.").arg(in, file.errorString());
         return 1;
     }
     QList<practice::Run> runs;
     try {
         runs = practice::importRuns(file.readAll());
     } catch (const practice::ImportError &e) {
-        *message = QStringLiteral("Nothing was imported from %1. %2").arg(in, e.message);
+        *message = QStringLiteral("Nothing was imported from %1: %2")
+                       .arg(in, practice::lowerFirst(e.message));
         return 1;
     }
     try {
@@ -67,7 +68,7 @@ int importLog(const QString &path, const QString &in, QString *message) {
                        .arg(in, log)
                        .arg(runs.size());
     } catch (const practice::StoreError &e) {
-        *message = QStringLiteral("Nothing was imported. %1").arg(e.message);
+        *message = QStringLiteral("Nothing was imported: %1").arg(practice::lowerFirst(e.message));
         return 1;
     }
     return 0;

@@ -162,21 +162,24 @@ void Store::open() {
 
 void Store::judge(const Identity &id) {
     if (!id.readable)
-        refuse(QStringLiteral("%1 cannot be read as a practice log (%2), so the program leaves it "
-                              "as it is and records nothing.")
+        refuse(QStringLiteral(
+                   "The file %1 cannot be read as a practice log (%2), so the program leaves it "
+                   "as it is and records nothing.")
                    .arg(m_path, id.why));
     if (id.applicationId == ApplicationId && id.userVersion > SchemaVersion)
-        refuse(QStringLiteral("%1 was written by a newer version of the program (log version "
-                              "%2; this one reads up to %3), so it is left as it is and nothing "
-                              "is recorded.")
-                   .arg(m_path)
-                   .arg(id.userVersion)
-                   .arg(SchemaVersion));
+        refuse(
+            QStringLiteral("The file %1 was written by a newer version of the program (log version "
+                           "%2; this one reads up to %3), so it is left as it is and nothing "
+                           "is recorded.")
+                .arg(m_path)
+                .arg(id.userVersion)
+                .arg(SchemaVersion));
     // An empty database is a log still to be made; anything else must carry our id.
     if (id.applicationId != ApplicationId && !(id.applicationId == 0 && id.tables == 0))
-        refuse(QStringLiteral("%1 is another program's database, not a practice log, so the "
-                              "program leaves it as it is and records nothing.")
-                   .arg(m_path));
+        refuse(
+            QStringLiteral("The file %1 is another program's database, not a practice log, so the "
+                           "program leaves it as it is and records nothing.")
+                .arg(m_path));
 }
 
 // Looks at the file before anything may write to it: SQLite opened read-only, and nothing else.
@@ -188,8 +191,9 @@ void Store::check() {
     case Kind::Unreadable:
         fail(QStringLiteral("The practice log %1 cannot be read.").arg(m_path));
     case Kind::Other:
-        refuse(QStringLiteral("%1 is not a practice log (it is not an SQLite database), so the "
-                              "program leaves it as it is and records nothing.")
+        refuse(QStringLiteral(
+                   "The file %1 is not a practice log (it is not an SQLite database), so the "
+                   "program leaves it as it is and records nothing.")
                    .arg(m_path));
     case Kind::Sqlite:
         break;

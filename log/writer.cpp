@@ -171,20 +171,22 @@ void Writer::exportTo(const QString &file) {
 void Writer::importFrom(const QString &file) {
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly)) {
-        emit finished(QStringLiteral("%1 could not be read: %2.").arg(file, in.errorString()));
+        emit finished(
+            QStringLiteral("The file %1 could not be read: %2.").arg(file, in.errorString()));
         return;
     }
     QList<Run> runs;
     try {
         runs = importRuns(in.readAll());
     } catch (const ImportError &e) {
-        emit finished(QStringLiteral("Nothing was imported from %1. %2").arg(file, e.message));
+        emit finished(
+            QStringLiteral("Nothing was imported from %1: %2").arg(file, lowerFirst(e.message)));
         return;
     }
     if (!ensureOpen()) {
-        emit finished(
-            QStringLiteral("Nothing was imported: %1")
-                .arg(m_refused ? QStringLiteral("the log is not one of ours.") : m_lastReason));
+        emit finished(QStringLiteral("Nothing was imported: %1")
+                          .arg(m_refused ? QStringLiteral("the log is not one of ours.")
+                                         : lowerFirst(m_lastReason)));
         return;
     }
     try {
@@ -195,7 +197,7 @@ void Writer::importFrom(const QString &file) {
                           .arg(runs.size()));
     } catch (const StoreError &e) {
         m_store.reset();
-        emit finished(QStringLiteral("Nothing was imported. %1").arg(e.message));
+        emit finished(QStringLiteral("Nothing was imported: %1").arg(lowerFirst(e.message)));
         return;
     }
     reload();
