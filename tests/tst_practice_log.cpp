@@ -2,6 +2,7 @@
 // followed, a file that is not a log, and the log window driven as a user would.
 #include "app/windows.h"
 #include "calculator/scoring.h"
+#include "log/exchange.h"
 #include "log/log_window.h"
 #include "log/session.h"
 #include "log/store.h"
@@ -43,6 +44,7 @@ private slots:
     void matchFollowed_data();
     void matchFollowed();
     void fileThatIsNotALog();
+    void unwrittenRunsAreKept();
     void deleteUndoAndNotes();
     void spansAndFigures();
     void keyboardReachesEverything();
@@ -192,6 +194,35 @@ void PracticeLogTest::fileThatIsNotALog() {
     QVERIFY(again.open(QIODevice::ReadOnly));
     QCOMPARE(again.readAll(), QByteArray("not a log at all\n"));
     QCOMPARE(QDir(dir.path()).entryList({"garbage*"}, QDir::Files), QStringList{"garbage.sqlite"});
+}
+
+// A log that cannot be made (its folder would be inside a file): the runs wait in memory, the
+// window says so, and they can be exported before the program ends.
+void PracticeLogTest::unwrittenRunsAreKept() {
+    const QString blocker = dir.filePath("a-file");
+    QFile f(blocker);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+    openLog(blocker + "/folder/practice-log.sqlite");
+    calculate();
+    finishReveal();
+    calculate();
+    QCOMPARE(shown().size(), 2);
+    QTRY_COMPARE(session->unwrittenRuns().size(), 2);
+    QLabel *status = logControl<QLabel>("status");
+    QVERIFY2(status->text().startsWith("2 runs are not written to the log yet: "),
+             qPrintable(status->text()));
+    const QString exported = dir.filePath("unwritten.csv");
+    QVERIFY(session->exportUnwritten(exported));
+    QFile file(exported);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(importRuns(file.readAll()), session->unwrittenRuns());
+
+    // Once the folder can be made, they are written.
+    QVERIFY(QFile::remove(blocker));
+    QTRY_VERIFY_WITH_TIMEOUT(session->unwrittenRuns().isEmpty(), 5000);
+    QTRY_VERIFY(!status->isVisibleTo(&session->logWindow()));
+    QCOMPARE(runsOnDisk(path), shown());
 }
 
 void PracticeLogTest::deleteUndoAndNotes() {
