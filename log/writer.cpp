@@ -114,24 +114,6 @@ void Writer::reportPending(const QString &reason) {
     emit pendingChanged(runs, runs.isEmpty() && m_pending.empty() ? QString() : reason);
 }
 
-void Writer::merge(const QList<Run> &runs) {
-    if (!ensureOpen()) {
-        emit mergeFailed(m_refused ? QStringLiteral("The log is not one of ours, so nothing is "
-                                                    "added to it.")
-                                   : m_lastReason);
-        return;
-    }
-    try {
-        const int added = m_store->merge(runs);
-        emit merged(added, int(runs.size()));
-    } catch (const StoreError &e) {
-        m_store.reset();
-        emit mergeFailed(e.message);
-        return;
-    }
-    reload();
-}
-
 void Writer::reload() {
     emit runsLoaded(allRuns(), m_received);
 }

@@ -27,8 +27,6 @@ public slots:
     void record(const practice::Run &run);
     void setNote(const QString &id, const QString &note);
     void remove(const QString &id);
-    // Merges the runs of an exported file in one transaction.
-    void merge(const QList<practice::Run> &runs);
     // Reads the runs again and reports them.
     void reload();
     // Writes every run of the log, and those not yet written, to an exported file; reads an
@@ -44,8 +42,6 @@ signals:
     void runsLoaded(const QList<practice::Run> &runs, int changesReceived);
     // The runs not yet on disk and why; none when everything is written.
     void pendingChanged(const QList<practice::Run> &runs, const QString &reason);
-    void merged(int added, int inFile);
-    void mergeFailed(const QString &message);
     // An export or import is done: one sentence for the user.
     void finished(const QString &message);
 
