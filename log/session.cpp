@@ -7,6 +7,7 @@
 #include "log/store.h"
 #include "log/writer.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QSaveFile>
@@ -52,8 +53,19 @@ Session::Session(const QString &path)
 }
 
 Session::~Session() {
+    drain();
     m_thread.quit();
     m_thread.wait();
+}
+
+// Waits until the log's thread has tried every change handed to it, and takes in what it
+// reported: at the end of the program, so that no run is left in a queue.
+void Session::drain() {
+    if (!m_thread.isRunning())
+        return;
+    QMetaObject::invokeMethod(
+        m_writer, [] {}, Qt::BlockingQueuedConnection);
+    QCoreApplication::sendPostedEvents(this);
 }
 
 void Session::record(const ScoreSheet &sheet, int total, const QDateTime &scoredAt,
@@ -148,6 +160,7 @@ bool Session::exportUnwritten(const QString &file) const {
 }
 
 void Session::offerUnwrittenRuns() {
+    drain();
     while (!m_unwritten.isEmpty()) {
         const auto answer = QMessageBox::question(
             nullptr, QStringLiteral("Practice log"),

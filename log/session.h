@@ -33,6 +33,7 @@ public:
     bool exportUnwritten(const QString &file) const;
 
 private:
+    void drain();
     void showPending();
     // A change made here, shown at once and handed to the writer; kept until a list of runs
     // read after it arrives, and laid over every list read before.

@@ -41,6 +41,7 @@ private slots:
     void init();
     void cleanup();
     void calculateRecordsARun();
+    void runsJustBeforeTheEndAreWritten();
     void matchFollowed_data();
     void matchFollowed();
     void fileThatIsNotALog();
@@ -125,6 +126,22 @@ void PracticeLogTest::calculateRecordsARun() {
     QCOMPARE(catcher.seen, 1);
     QCOMPARE(shown().size(), 2);
     QTRY_COMPARE_WITH_TIMEOUT(runsOnDisk(path).size(), 2, 1000);
+}
+
+void PracticeLogTest::runsJustBeforeTheEndAreWritten() {
+    openLog(dir.filePath("end.sqlite"));
+    for (int i = 0; i < 20; ++i) {
+        calculate();
+        finishReveal();
+    }
+    QCOMPARE(shown().size(), 20);
+    const QList<Run> recorded = shown();
+    // The program ends at once: the log's thread is not waited for by the test.
+    app::destroyWindows();
+    session = nullptr;
+    QCOMPARE(runsOnDisk(path).size(), 20);
+    for (const Run &run : recorded)
+        QVERIFY(runsOnDisk(path).contains(run));
 }
 
 void PracticeLogTest::matchFollowed_data() {
@@ -222,7 +239,12 @@ void PracticeLogTest::unwrittenRunsAreKept() {
     QVERIFY(QFile::remove(blocker));
     QTRY_VERIFY_WITH_TIMEOUT(session->unwrittenRuns().isEmpty(), 5000);
     QTRY_VERIFY(!status->isVisibleTo(&session->logWindow()));
-    QCOMPARE(runsOnDisk(path), shown());
+    // Runs scored within the same millisecond may come back in either order.
+    QList<Run> onDisk = runsOnDisk(path), expected = shown();
+    const auto byId = [](const Run &a, const Run &b) { return a.id < b.id; };
+    std::sort(onDisk.begin(), onDisk.end(), byId);
+    std::sort(expected.begin(), expected.end(), byId);
+    QCOMPARE(onDisk, expected);
 }
 
 void PracticeLogTest::deleteUndoAndNotes() {
