@@ -4,11 +4,13 @@
 #include "log/practice_log.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QLibrary>
 
 #ifndef COMPANION_LOG_LIBRARY_DIR
-#error "the build defines COMPANION_LOG_LIBRARY_DIR, where the log's library is installed"
+#error                                                                                             \
+    "the build defines COMPANION_LOG_LIBRARY_DIR, where the log's library is installed, from the program's folder"
 #endif
 
 namespace app {
@@ -19,9 +21,11 @@ const practice::Module *loadPracticeLog(QString *error) {
         return module;
     // Beside the program in the build tree, else where it is installed.
     const QString name = QStringLiteral("libcompanion_log.so");
+    const QString here = QCoreApplication::applicationDirPath();
+    const QString installed =
+        QDir::cleanPath(here + u'/' + QStringLiteral(COMPANION_LOG_LIBRARY_DIR));
     QStringList tried;
-    for (const QString &dir :
-         {QCoreApplication::applicationDirPath(), QStringLiteral(COMPANION_LOG_LIBRARY_DIR)}) {
+    for (const QString &dir : {here, installed}) {
         const QString path = dir + u'/' + name;
         if (!QFileInfo::exists(path))
             continue;
@@ -37,7 +41,7 @@ const practice::Module *loadPracticeLog(QString *error) {
     *error = tried.isEmpty()
                  ? QStringLiteral("The practice log cannot be used: its library %1 is not "
                                   "installed in %2.")
-                       .arg(name, QStringLiteral(COMPANION_LOG_LIBRARY_DIR))
+                       .arg(name, installed)
                  : QStringLiteral("The practice log cannot be used: %1.").arg(tried.join(u"; "));
     return nullptr;
 }
