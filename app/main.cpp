@@ -1,13 +1,16 @@
 // Program start: the command line is read, the display opened, and the calculator window opens;
 // closing either window ends the program.
+#include "app/log_library.h"
 #include "app/screen_reader_bus.h"
 #include "app/windows.h"
 #include "core/typed_text.h"
 #include "kit/fonts.h"
+#include "log/practice_log.h"
 #include "startup/display_choice.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QList>
 #include <QLoggingCategory>
 #include <QMutex>
@@ -50,6 +53,19 @@ public:
     const QCommandLineOption projector =
         option({"projector"}, "Also open the projector clock: the match clock, big and sharp "
                               "at any size, for a projector or a second screen.");
+    // --log alone is read as --log= (the default log): see read().
+    const QCommandLineOption log =
+        option({"log"},
+               "Also open the practice log, which keeps every scored run: in FILE, or in "
+               "$XDG_DATA_HOME/orvex-companion/practice-log.sqlite without one.",
+               "FILE");
+    const QCommandLineOption exportLog = option(
+        {"export-log"}, "Export the practice log (see --log) to a CSV file and exit.", "OUT.csv");
+    const QCommandLineOption importLog =
+        option({"import-log"},
+               "Import the runs of a CSV file into the practice log (see --log), each run once, "
+               "and exit.",
+               "IN.csv");
 
     CommandLine() {
         parser.setApplicationDescription(
@@ -62,7 +78,11 @@ public:
 
     // Reads the arguments. Returns the status to end the program with at once (after --help,
     // --version or a mistake), or nothing when the windows are to open.
-    std::optional<int> read(const QStringList &arguments) {
+    std::optional<int> read(QStringList arguments) {
+        // The log's file is optional: a bare --log is the default log.
+        for (qsizetype k = 1; k < arguments.size() && arguments[k] != QStringLiteral("--"); ++k)
+            if (arguments[k] == QStringLiteral("--log"))
+                arguments[k] = QStringLiteral("--log=");
         if (!parser.parse(arguments)) {
             const QStringList unknown = parser.unknownOptionNames();
             say(stderr,
@@ -75,7 +95,10 @@ public:
         if (parser.isSet(help)) {
             // Without an application object, which would need the display, Qt writes a
             // placeholder for the program's name.
-            say(stdout, parser.helpText().replace(QStringLiteral("<executable_name>"), kProgram));
+            say(stdout,
+                parser.helpText()
+                    .replace(QStringLiteral("<executable_name>"), kProgram)
+                    .replace(QStringLiteral("--log <FILE>"), QStringLiteral("--log[=FILE]")));
             return EXIT_SUCCESS;
         }
         if (parser.isSet(version)) {
@@ -87,14 +110,23 @@ public:
                             .arg(kProgram, quotedAsTyped(parser.positionalArguments().first())));
             return kUsage;
         }
+        if (parser.isSet(exportLog) && parser.isSet(importLog)) {
+            say(stderr, QStringLiteral("%1 exports or imports, one at a time (see %1 --help).\n")
+                            .arg(kProgram));
+            return kUsage;
+        }
         return std::nullopt;
     }
 
     bool isSet(const QCommandLineOption &option) const { return parser.isSet(option); }
+    QString value(const QCommandLineOption &option) const { return parser.value(option); }
 
 private:
-    QCommandLineOption option(const QStringList &names, const char *description) {
+    QCommandLineOption option(const QStringList &names, const char *description,
+                              const char *valueName = nullptr) {
         QCommandLineOption option(names, QString::fromUtf8(description));
+        if (valueName)
+            option.setValueName(QString::fromUtf8(valueName));
         parser.addOption(option);
         return option;
     }
@@ -219,6 +251,24 @@ private:
     }
 };
 
+// --export-log and --import-log: the practice log's library does the work, without a display.
+int exchangeLog(const CommandLine &commandLine, char *argv0) {
+    int argc = 1;
+    char *argv[] = {argv0, nullptr};
+    QCoreApplication application(argc, argv);
+    QString message;
+    const practice::Module *module = app::loadPracticeLog(&message);
+    int status = 1;
+    if (module) {
+        const QString log = commandLine.value(commandLine.log);
+        status = commandLine.isSet(commandLine.exportLog)
+                     ? module->exportLog(log, commandLine.value(commandLine.exportLog), &message)
+                     : module->importLog(log, commandLine.value(commandLine.importLog), &message);
+    }
+    say(status == 0 ? stdout : stderr, message + u'\n');
+    return status;
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
@@ -228,6 +278,8 @@ int main(int argc, char *argv[]) {
     CommandLine commandLine;
     if (const std::optional<int> status = commandLine.read(arguments))
         return *status;
+    if (commandLine.isSet(commandLine.exportLog) || commandLine.isSet(commandLine.importLog))
+        return exchangeLog(commandLine, argv[0]);
 
     QApplication::setApplicationName(kProgram);
     QApplication::setApplicationVersion(QStringLiteral(ORVEX_VERSION));
@@ -255,7 +307,18 @@ int main(int argc, char *argv[]) {
     app::startProgram();
     if (commandLine.isSet(commandLine.projector))
         app::openProjector();
+    if (commandLine.isSet(commandLine.log)) {
+        // The program runs on without the log when it cannot be loaded.
+        QString error;
+        if (const practice::Module *module = app::loadPracticeLog(&error))
+            app::openPracticeLog(std::unique_ptr<practice::PracticeLog>(
+                module->open(commandLine.value(commandLine.log))));
+        else
+            say(stderr, error + u'\n');
+    }
     const int result = QApplication::exec();
+    if (practice::PracticeLog *log = app::practiceLog())
+        log->offerUnwrittenRuns();
     app::destroyWindows();
     return result;
 }

@@ -3,10 +3,12 @@
 
 #include "calculator/form1.h"
 #include "kit/handlers.h"
+#include "log/practice_log.h"
 #include "timer/form2.h"
 #include "timer/projector.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
@@ -24,6 +26,7 @@ namespace {
 // event loop returns; a window still held when static objects are destroyed means the program is
 // ending from inside the event loop (the display went away and Qt called exit()). Destroying a
 // window then would talk to a display that is gone, so it is left to the end of the process.
+// The practice log holds its window too; runs it has handed to its writer are on disk by then.
 template <typename Window> class Held : public std::unique_ptr<Window> {
 public:
     using std::unique_ptr<Window>::operator=;
@@ -36,6 +39,19 @@ public:
 Held<Form1> calculator;
 Held<Form2> timer;
 Held<ProjectorClock> projector;
+Held<practice::PracticeLog> practiceLogOpen;
+
+// The match the next run follows: when the timer's last pre-start count started, and whether
+// its clock, once started, reached 0:00. A clock still running from an earlier count does not
+// count for the new one.
+std::optional<practice::MatchFollowed> lastMatch;
+bool lastMatchClockStarted = false;
+
+void recordRun(const ScoreSheet &sheet, int total, bool restartedReveal) {
+    if (practiceLogOpen)
+        practiceLogOpen->record(sheet, total, QDateTime::currentDateTimeUtc(), lastMatch,
+                                restartedReveal);
+}
 
 void mirrorClock() {
     if (projector)
@@ -80,6 +96,7 @@ Form1 &calculatorWindow() {
         QObject::connect(calculator.get(), &Form1::timerRequested,
                          [] { showInPlaceOf(timerWindow(), *calculator); });
         QObject::connect(calculator.get(), &Form1::unloaded, &endProgram);
+        QObject::connect(calculator.get(), &Form1::totalCalculated, &recordRun);
     }
     return *calculator;
 }
@@ -92,6 +109,15 @@ Form2 &timerWindow() {
         QObject::connect(timer.get(), &Form2::unloaded, &endProgram);
         QObject::connect(timer.get(), &Form2::clockChanged, &mirrorClock);
         QObject::connect(timer.get(), &Form2::projectorRequested, &openProjector);
+        QObject::connect(timer.get(), &Form2::countStarted, [] {
+            lastMatch = practice::MatchFollowed{QDateTime::currentDateTimeUtc(), false};
+            lastMatchClockStarted = false;
+        });
+        QObject::connect(timer.get(), &Form2::matchStarted, [] { lastMatchClockStarted = true; });
+        QObject::connect(timer.get(), &Form2::matchEnded, [] {
+            if (lastMatch && lastMatchClockStarted)
+                lastMatch->reachedZero = true;
+        });
     }
     return *timer;
 }
@@ -245,6 +271,22 @@ void openProjector() {
     clock.raise();
 }
 
+void openPracticeLog(std::unique_ptr<practice::PracticeLog> log) {
+    practiceLogOpen = std::move(log);
+    QWidget &window = practiceLogOpen->window();
+    // Beside the calculator when there is room on its right, else where the system puts it.
+    const QWidget &next = calculatorWindow();
+    const QScreen *screen = next.screen();
+    const QRect available = screen ? screen->availableGeometry() : QRect();
+    if (next.isVisible() && available.right() - next.frameGeometry().right() > window.width())
+        window.move(next.frameGeometry().right() + 1, next.frameGeometry().top());
+    window.show();
+}
+
+practice::PracticeLog *practiceLog() {
+    return practiceLogOpen.get();
+}
+
 void showActive(QWidget &window) {
     window.show();
     window.activateWindow();
@@ -256,10 +298,15 @@ void endProgram() {
     stopEverything(timer.get());
     if (projector)
         projector->hide();
+    if (practiceLogOpen)
+        practiceLogOpen->window().hide();
     QCoreApplication::exit(0);
 }
 
 void destroyWindows() {
+    practiceLogOpen.reset();
+    lastMatch.reset();
+    lastMatchClockStarted = false;
     projector.reset();
     timer.reset();
     calculator.reset();

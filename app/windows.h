@@ -1,10 +1,15 @@
 // The program's two windows: created on first use, switched between, and the end of the program.
 #pragma once
 
+#include <memory>
+
 class Form1;
 class Form2;
 class ProjectorClock;
 class QWidget;
+namespace practice {
+class PracticeLog;
+}
 
 namespace app {
 
@@ -25,6 +30,12 @@ ProjectorClock *existingProjectorWindow();
 // Shows the projector clock: full screen on a screen the timer window is not on when there is
 // more than one, else in a window beside the calculator.
 void openProjector();
+
+// Keeps the practice log open from now on: every Calculate that succeeds is recorded in it,
+// with the match it followed; its window is shown beside the calculator.
+void openPracticeLog(std::unique_ptr<practice::PracticeLog> log);
+// The open practice log, or null.
+practice::PracticeLog *practiceLog();
 
 // Shows a window modeless and makes it the active window.
 void showActive(QWidget &window);

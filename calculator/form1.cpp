@@ -477,14 +477,18 @@ void Form1::ResetScoreSheet() {
 
 void Form1::Command3_Click() {
     Image7->hide();
+    // Until the reveal shows its total, its timer runs.
+    const bool restartedReveal = Timer2->isActive();
+    const ScoreSheet sheet = readSheet();
     // The total is stored only once every rule has succeeded, so a failed calculation
     // never leaves a partial sum for a running reveal to show.
-    score = scoreOf(readSheet());
+    score = scoreOf(sheet);
     revealTicks = 0;
     Label4->setText(QStringLiteral("You Get..."));
     // Screen readers read "You Get..." until the total settles, and hear none of the flicker.
     screenReader::holdText(Label4, true);
     Timer2->start();
+    emit totalCalculated(sheet, score, restartedReveal);
 }
 
 ScoreSheet Form1::readSheet() const {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "calculator/ball_rack.h"
+#include "calculator/score_sheet.h"
 #include "core/int16.h"
 #include "kit/picture.h"
 
@@ -16,7 +17,6 @@ class OptionButton;
 class PictureBox;
 class QComboBox;
 class QTimer;
-struct ScoreSheet;
 
 class Form1 : public QWidget {
     Q_OBJECT
@@ -31,6 +31,10 @@ signals:
     void timerRequested();
     // The window is closing: the program ends.
     void unloaded();
+    // "Calculate" has succeeded: the sheet as it was read and its total, which the reveal now
+    // shows. `restartedReveal` tells that a reveal still running had not shown its total yet
+    // and now ends with this one instead.
+    void totalCalculated(const ScoreSheet &sheet, int total, bool restartedReveal);
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -77,7 +77,32 @@ int16::Value beamPoints(int b) {
     return add(subtract(b, 36), 106);
 }
 
-int16::Value scoreOf(const ScoreSheet &s) {
+const std::array<const char *, MissionCount> MissionKeys = {
+    "chair",    "dog",    "pins",       "beam",         "weight",         "burners",
+    "flags",    "bottle", "platform",   "blue_squares", "orange_squares", "plant",
+    "pointers", "loops",  "rack_balls", "centre_ball",
+};
+
+const std::array<const char *, MissionCount> MissionNames = {
+    "Chair",
+    "Dog in Base",
+    "Pins down",
+    "Beam",
+    "Weight",
+    "Burners black",
+    "Flags up",
+    "Green bottle in Base",
+    "Robot on platform",
+    "Blue squares",
+    "Orange squares",
+    "Plant's base on white",
+    "Field pointers parallel",
+    "Loops in Base",
+    "Balls on the racks",
+    "Centre ball",
+};
+
+Breakdown pointsByMission(const ScoreSheet &s) {
     using namespace captions;
     const CountBox pins{s.pinsDown, named(PinsDown)};
     const CountBox flags{s.flagsUp, named(FlagsUp)};
@@ -85,38 +110,68 @@ int16::Value scoreOf(const ScoreSheet &s) {
     const CountBox orange{s.orangeSquares, named(OrangeSquares)};
     const CountBox loops{s.loopsInBase, named(LoopsInBase)};
 
+    Breakdown result;
     int16::Value score = 0;
-    score = addIf(score, s.chairInBase, 15, named(ChairInBase));
-    score = addIf(score, s.chairUnderTable, 25, named(ChairUnderTable));
-    score = addIf(score, s.dogInBase, 20, named(DogInBase));
-    // The pins box is read twice: a value above 5 earns a flat 60, anything else counts 7 a pin.
-    if (valueOf(pins) > 5)
-        score = addPoints(score, 60, QStringLiteral("the \"%1\" box").arg(pins.name));
-    else
-        score = applyBox(score, pins, valueOf(pins), 7);
-    score = addPoints(score, beamPoints(s.beamIndex), QStringLiteral("the beam"));
-    score = addIf(score, s.weightBetweenMarks, 15, named(WeightBetweenMarks));
-    score = addIf(score, s.weightHigherThanMarks, 25, named(WeightHigherThanMarks));
-    score = addIf(score, s.burnersBlack, 25, named(BurnersBlack));
-    score = applyBox(score, flags, valueOf(flags), 20);
-    score = addIf(score, s.greenBottleInBase, 25, named(GreenBottleInBase));
-    score = addIf(score, s.tiltedPlatformOnly, 45, named(TiltedPlatformOnly));
-    score = addIf(score, s.balancedPlatformOnly, 65, named(BalancedPlatformOnly));
-    score = applyBox(score, blue, valueOf(blue), 15);
-    score = applyBox(score, orange, valueOf(orange), 30);
-    score = addIf(score, s.plantsBaseOnWhite, 25, named(PlantsBaseOnWhite));
-    score = addIf(score, s.pointersParallel, 45, named(PointersParallel));
-    score = applyBox(score, loops, valueOf(loops), 20);
-    try {
-        score =
-            int16::add(int16::multiply(int16::add(s.leftBallCount, s.rightBallCount), 10), score);
-    } catch (const OverflowError &) {
-        overflowAt(QStringLiteral("the balls on the racks"));
-    }
-    score = addIf(score, s.centreBallColour != 3, 10, named("centre ball"));
-    score = addIf(score, s.centreBallColour == 0 && s.leftSideColour == colours::LightBlue, 60,
-                  named("centre ball in the L side's colour"));
-    score = addIf(score, s.centreBallColour == 1 && s.leftSideColour == colours::LightRed, 60,
-                  named("centre ball in the L side's colour"));
-    return score;
+    // Each mission's share is what its rules added to the running total.
+    const auto mission = [&](Mission m, auto &&rules) {
+        const int16::Value before = score;
+        rules();
+        result.points[static_cast<std::size_t>(m)] += score - before;
+    };
+    mission(Mission::Chair, [&] {
+        score = addIf(score, s.chairInBase, 15, named(ChairInBase));
+        score = addIf(score, s.chairUnderTable, 25, named(ChairUnderTable));
+    });
+    mission(Mission::Dog, [&] { score = addIf(score, s.dogInBase, 20, named(DogInBase)); });
+    mission(Mission::Pins, [&] {
+        // The pins box is read twice: a value above 5 earns a flat 60, anything else counts 7 a
+        // pin.
+        if (valueOf(pins) > 5)
+            score = addPoints(score, 60, QStringLiteral("the \"%1\" box").arg(pins.name));
+        else
+            score = applyBox(score, pins, valueOf(pins), 7);
+    });
+    mission(Mission::Beam,
+            [&] { score = addPoints(score, beamPoints(s.beamIndex), QStringLiteral("the beam")); });
+    mission(Mission::Weight, [&] {
+        score = addIf(score, s.weightBetweenMarks, 15, named(WeightBetweenMarks));
+        score = addIf(score, s.weightHigherThanMarks, 25, named(WeightHigherThanMarks));
+    });
+    mission(Mission::Burners,
+            [&] { score = addIf(score, s.burnersBlack, 25, named(BurnersBlack)); });
+    mission(Mission::Flags, [&] { score = applyBox(score, flags, valueOf(flags), 20); });
+    mission(Mission::GreenBottle,
+            [&] { score = addIf(score, s.greenBottleInBase, 25, named(GreenBottleInBase)); });
+    mission(Mission::Platform, [&] {
+        score = addIf(score, s.tiltedPlatformOnly, 45, named(TiltedPlatformOnly));
+        score = addIf(score, s.balancedPlatformOnly, 65, named(BalancedPlatformOnly));
+    });
+    mission(Mission::BlueSquares, [&] { score = applyBox(score, blue, valueOf(blue), 15); });
+    mission(Mission::OrangeSquares, [&] { score = applyBox(score, orange, valueOf(orange), 30); });
+    mission(Mission::Plant,
+            [&] { score = addIf(score, s.plantsBaseOnWhite, 25, named(PlantsBaseOnWhite)); });
+    mission(Mission::Pointers,
+            [&] { score = addIf(score, s.pointersParallel, 45, named(PointersParallel)); });
+    mission(Mission::Loops, [&] { score = applyBox(score, loops, valueOf(loops), 20); });
+    mission(Mission::RackBalls, [&] {
+        try {
+            score = int16::add(int16::multiply(int16::add(s.leftBallCount, s.rightBallCount), 10),
+                               score);
+        } catch (const OverflowError &) {
+            overflowAt(QStringLiteral("the balls on the racks"));
+        }
+    });
+    mission(Mission::CentreBall, [&] {
+        score = addIf(score, s.centreBallColour != 3, 10, named("centre ball"));
+        score = addIf(score, s.centreBallColour == 0 && s.leftSideColour == colours::LightBlue, 60,
+                      named("centre ball in the L side's colour"));
+        score = addIf(score, s.centreBallColour == 1 && s.leftSideColour == colours::LightRed, 60,
+                      named("centre ball in the L side's colour"));
+    });
+    result.total = score;
+    return result;
+}
+
+int16::Value scoreOf(const ScoreSheet &s) {
+    return pointsByMission(s).total;
 }

@@ -15,6 +15,8 @@ private slots:
     void totals_data();
     void totals();
     void beamPointsAreContinuousWhereStated();
+    void missionShares_data();
+    void missionShares();
     void errors_data();
     void errors();
 };
@@ -103,6 +105,76 @@ void ScoringTest::beamPointsAreContinuousWhereStated() {
     QCOMPARE(beamPoints(31) - beamPoints(30), 13);
     for (int b = 0; b < 12; ++b)
         QVERIFY(beamPoints(b) < 0);
+}
+
+// Each mission's points, worked out by hand from the point values; rows list the missions
+// in the sheet's order: chair, dog, pins, beam, weight, burners, flags, bottle, platform,
+// blue, orange, plant, pointers, loops, rack balls, centre ball.
+using Shares = QList<int>;
+
+void ScoringTest::missionShares_data() {
+    QTest::addColumn<SheetChange>("change");
+    QTest::addColumn<Shares>("shares");
+    QTest::addColumn<int>("total");
+    QTest::newRow("defaults") << SheetChange([](ScoreSheet &) {})
+                              << Shares{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 60, 10} << 70;
+    QTest::newRow("everything achieved") << SheetChange([](ScoreSheet &s) {
+        s.chairUnderTable = s.dogInBase = s.weightHigherThanMarks = s.burnersBlack =
+            s.greenBottleInBase = s.balancedPlatformOnly = s.plantsBaseOnWhite =
+                s.pointersParallel = true;
+        s.pinsDown = "6";
+        s.beamIndex = 48;
+        s.flagsUp = s.blueSquares = s.orangeSquares = s.loopsInBase = "2";
+        s.centreBallColour = 0;
+        s.leftBallCount = 2;
+    }) << Shares{25, 20, 60, 118, 25, 25, 40, 25, 65, 30, 60, 25, 45, 40, 50, 70}
+                                         << 723;
+    QTest::newRow("beam below its start takes points") << SheetChange([](ScoreSheet &s) {
+        s.beamIndex = 0;
+        s.leftBallCount = s.rightBallCount = 0;
+        s.centreBallColour = 3;
+    }) << Shares{0, 0, 0, -60, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}
+                                                       << -60;
+    // 20 + 7.5 = 27.5 goes to 28: the half square is worth 8 here ...
+    QTest::newRow("half a square after the dog") << SheetChange([](ScoreSheet &s) {
+        s.dogInBase = true;
+        s.blueSquares = "0.5";
+    }) << Shares{0, 20, 0, 0, 0, 0, 0, 0, 0, 8, 0, 0, 0, 0, 60, 10}
+                                                 << 98;
+    // ... and 7 here, after 25 (32.5 goes to 32).
+    QTest::newRow("half a square after the burners") << SheetChange([](ScoreSheet &s) {
+        s.burnersBlack = true;
+        s.blueSquares = "0.5";
+    }) << Shares{0, 0, 0, 0, 0, 25, 0, 0, 0, 7, 0, 0, 0, 0, 60, 10}
+                                                     << 102;
+    QTest::newRow("options and negative counts") << SheetChange([](ScoreSheet &s) {
+        s.chairInBase = s.weightBetweenMarks = s.tiltedPlatformOnly = true;
+        s.pinsDown = "3";
+        s.flagsUp = "-1";
+        s.beamIndex = 31;
+        s.centreBallColour = 1;
+        s.rightBallCount = 1;
+    }) << Shares{15, 0, 21, 91, 15, 0, -20, 0, 45, 0, 0, 0, 0, 0, 40, 10}
+                                                 << 217;
+    // Flags -> 32760, then the loops take 65528 off: a share beyond 16 bits.
+    QTest::newRow("a share wider than the total's range") << SheetChange([](ScoreSheet &s) {
+        s.flagsUp = "1638";
+        s.loopsInBase = "-3276.4";
+        s.leftBallCount = s.rightBallCount = 0;
+        s.centreBallColour = 3;
+    }) << Shares{0, 0, 0, 0, 0, 0, 32760, 0, 0, 0, 0, 0, 0, -65528, 0, 0}
+                                                          << -32768;
+}
+
+void ScoringTest::missionShares() {
+    QFETCH(SheetChange, change);
+    QFETCH(Shares, shares);
+    QFETCH(int, total);
+    ScoreSheet sheet;
+    change(sheet);
+    const Breakdown breakdown = pointsByMission(sheet);
+    QCOMPARE(breakdown.total, total);
+    QCOMPARE(Shares(breakdown.points.begin(), breakdown.points.end()), shares);
 }
 
 void ScoringTest::errors_data() {

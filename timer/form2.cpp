@@ -265,6 +265,7 @@ void Form2::Command3_Click() {
     ShowPreStartDigit(5);
     preStartCount = 5;
     Timer1->start();
+    emit countStarted();
 }
 
 void Form2::Timer1_Timer() {
@@ -279,6 +280,7 @@ void Form2::Timer1_Timer() {
     PlayCue(countdown::StartCue);
     Timer2->start();
     Timer1->stop();
+    emit matchStarted();
 }
 
 void Form2::Timer2_Timer() {
@@ -287,8 +289,10 @@ void Form2::Timer2_Timer() {
     Image4->setVisible(Image4->isHidden());
     if (const std::optional<int> cue = countdown::matchCue(secondsLeft))
         PlayCue(*cue);
-    if (countdown::matchEnds(secondsLeft))
+    if (countdown::matchEnds(secondsLeft)) {
         Timer2->stop();
+        emit matchEnded();
+    }
 }
 
 // ---- the sound cues

@@ -33,6 +33,11 @@ signals:
     void clockChanged();
     // A double-click on the clock: the projector clock is to be shown.
     void projectorRequested();
+    // "START!" began a pre-start count; the count ended and the match clock started; the
+    // match clock reached 0:00.
+    void countStarted();
+    void matchStarted();
+    void matchEnded();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

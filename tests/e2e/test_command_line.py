@@ -50,6 +50,18 @@ CASES = {
     "no display at all": ([], {k: None for k in NO_DISPLAY}, 1, "", ["display", "DISPLAY"]),
     "unknown platform": ([], {"QT_QPA_PLATFORM": "nosuchplatform"}, 1, "",
                          ['"nosuchplatform"']),
+    # The practice log's exchange runs without a display and says why it fails in one sentence.
+    "export without a log": (["--export-log=/nonexistent-dir/out.csv"],
+                             {"XDG_DATA_HOME": "/nonexistent-dir", "DISPLAY": ":987"}, 1, "",
+                             ["no practice log",
+                              "/nonexistent-dir/orvex-companion/practice-log.sqlite"]),
+    "import of a file not there": (["--import-log=/nonexistent-dir/in.csv",
+                                    "--log=/nonexistent-dir/log.sqlite"],
+                                   {k: None for k in NO_DISPLAY}, 1, "",
+                                   ["/nonexistent-dir/in.csv", "could not be read"]),
+    "export and import at once": (["--export-log=a.csv", "--import-log=b.csv"], {}, 2, "",
+                                  ["one at a time"]),
+    "a file for --log after a blank": (["--log", "my.sqlite"], {}, 2, "", ['"my.sqlite"']),
 }
 
 

@@ -1,12 +1,14 @@
 #!/bin/bash
-# Writes the seed corpus: a few WAV headers, good and broken, and a few count-box texts.
+# Writes the seed corpus: a few WAV headers, good and broken, a few count-box texts and a few
+# exported practice logs, good and broken.
 # The files are committed; run this again only to change them.
 set -eu
 here="$(cd "$(dirname "$0")" && pwd)"
 wav="$here/corpus/wav_image"
 num="$here/corpus/number_text"
-rm -rf "$wav" "$num"
-mkdir -p "$wav" "$num"
+log="$here/corpus/log_csv"
+rm -rf "$wav" "$num" "$log"
+mkdir -p "$wav" "$num" "$log"
 
 # Little-endian fields as printf escapes.
 le16() { printf '\\x%02x\\x%02x' $(($1 & 255)) $(($1 >> 8 & 255)); }
@@ -52,3 +54,36 @@ for text in 0 -1 5.5 ' 2 ' 1e2 abc '' inf nan 0x10 1e999 1e-400 1,5 .5 +3 5. -.5
     printf '%s' "$text" >"$num/$(printf '%02d' $i)"
     i=$((i + 1))
 done
+
+# Exported practice logs: a byte-order mark, the header and rows ending in CRLF. The default
+# sheet scores 70 (60 for the balls, 10 for the centre ball).
+bom=$'\xef\xbb\xbf'
+head='run_id,scored_at,total,note,match_count_started_at,match_reached_zero,chair_in_base,'
+head+='chair_under_table,dog_in_base,pins_down,pins_down_used,beam_index,weight_between_marks,'
+head+='weight_higher_than_marks,burners_black,flags_up,flags_up_used,green_bottle_in_base,'
+head+='tilted_platform_only,balanced_platform_only,blue_squares,blue_squares_used,'
+head+='orange_squares,orange_squares_used,plants_base_on_white,pointers_parallel,loops_in_base,'
+head+='loops_in_base_used,left_ball_count,right_ball_count,centre_ball_colour,left_side_colour,'
+head+='points_chair,points_dog,points_pins,points_beam,points_weight,points_burners,'
+head+='points_flags,points_bottle,points_platform,points_blue_squares,points_orange_squares,'
+head+='points_plant,points_pointers,points_loops,points_rack_balls,points_centre_ball'
+# row ID TOTAL NOTE MATCH ZERO DOG BLUE BLUEUSED BEAM POINTS_DOG POINTS_BLUE POINTS_BEAM
+row() {
+    printf '%s,2026-03-04T12:00:00.000Z,%s,%s,%s,%s,0,0,%s,0,0,%s,0,0,0,0,0,0,0,0,%s,%s,' \
+        "$1" "$2" "$3" "$4" "$5" "$6" "${9}" "$7" "$8"
+    printf '0,0,0,0,0,0,3,3,yellow,blue,0,%s,0,%s,0,0,0,0,0,%s,0,0,0,0,60,10\r\n' \
+        "${10}" "${12}" "${11}"
+}
+id1=0b8f1a52-3c4d-4e5f-8a6b-7c8d9e0f1a2b
+id2=5d6e7f80-91a2-4b3c-9d4e-5f60718293a4
+{ printf '%s%s\r\n' "$bom" "$head"; row $id1 70 plain '' '' 0 0 0 12 0 0 0; } >"$log/one_run"
+{
+    printf '%s%s\r\n' "$bom" "$head"
+    row $id1 98 '"comma, ""quote""\r\nand a line"' 2026-03-04T11:58:00.000Z 1 1 0.5 0.5 12 20 8 0
+    row $id2 10 "'=SUM(A1)" '' '' 0 0 0 0 0 0 -60
+} >"$log/two_runs_quoted"
+{ printf '%s\n' "$head"; row $id1 70 '' '' '' 0 0 0 12 0 0 0 | tr -d '\r'; } >"$log/line_feeds"
+{ printf '%s\r\n' "$head"; row $id1 71 '' '' '' 0 0 0 12 0 0 0; } >"$log/wrong_total"
+{ printf '%s\r\n' "$head"; printf '%s,"unclosed\r\n' $id1; } >"$log/unclosed_quote"
+printf '%s%s\r\n' "$bom" "$head" >"$log/header_only"
+{ printf '%s\r\n' "$head"; printf '\xff\xfe\r\n'; } >"$log/not_utf8"

@@ -1,5 +1,5 @@
 #!/bin/bash
-# Runs each fuzzer for a bounded time from a scratch copy of the committed corpus, both at once.
+# Runs each fuzzer for a bounded time from a scratch copy of the committed corpus, all at once.
 #   run_fuzzers.sh BUILD_DIR SECONDS
 # One line per fuzzer; exits non-zero if any of them finds a failing input, which is
 # kept under BUILD_DIR/fuzz-findings/ with the fuzzer's log.
@@ -64,7 +64,7 @@ run_one() {
 
 # The fuzzers run side by side, one a core; their results are shown in a fixed order.
 pids=""
-for name in wav_image number_text; do
+for name in wav_image number_text log_csv; do
     run_one "$name" >"$scratch/$name.result" 2>&1 &
     pids="$pids $!"
 done
@@ -72,5 +72,5 @@ status=0
 for pid in $pids; do
     wait "$pid" || status=1
 done
-cat "$scratch/wav_image.result" "$scratch/number_text.result"
+cat "$scratch/wav_image.result" "$scratch/number_text.result" "$scratch/log_csv.result"
 exit $status

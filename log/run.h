@@ -1,0 +1,59 @@
+// One scored run of the practice log: when, the sheet as it was read, each mission's points,
+// the match it followed and the user's note.
+#pragma once
+
+#include "calculator/score_sheet.h"
+#include "calculator/scoring.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QMetaType>
+#include <QString>
+#include <optional>
+
+namespace practice {
+
+// The match clock's last pre-start count before a run was scored.
+struct MatchFollowed {
+    QDateTime countStartedAt; // UTC
+    bool reachedZero = false; // whether that match's clock reached 0:00
+};
+
+// A count started this long before a Calculate still counts as the match the run followed.
+inline constexpr qint64 MatchWindowSeconds = 15 * 60;
+
+struct Run {
+    QString id;         // a UUID, the same on every laptop the run is shared with
+    QDateTime scoredAt; // UTC, to the millisecond
+    ScoreSheet sheet;
+    Breakdown points; // the total and each mission's share
+    std::optional<MatchFollowed> match;
+    QString note;
+
+    int total() const { return points.total; }
+    bool operator==(const Run &other) const;
+};
+
+// A new run, with a fresh id, for a sheet whose calculation succeeded.
+Run newRun(const ScoreSheet &sheet, const Breakdown &points, const QDateTime &scoredAt,
+           const std::optional<MatchFollowed> &match);
+
+// The match a Calculate at `now` followed, if its count started within the last 15 minutes.
+std::optional<MatchFollowed> matchWithinWindow(const std::optional<MatchFollowed> &last,
+                                               const QDateTime &now);
+
+// A run's cells, one per column, and the run read back from them. The columns are those of the
+// exported file and of the log's table. readCells throws CellError naming the column.
+QStringList columnNames();
+QStringList cellsOf(const Run &run);
+// Unless `checkPoints` is false (rows the log wrote itself), the points must be those the rules
+// give for the sheet.
+Run runFromCells(const QStringList &cells, bool checkPoints = true);
+
+struct CellError {
+    QString message;
+};
+
+} // namespace practice
+
+Q_DECLARE_METATYPE(practice::Run)

@@ -1,0 +1,62 @@
+// An open practice log: its thread, its window and what the program hands it.
+#pragma once
+
+#include "log/practice_log.h"
+
+#include <QObject>
+#include <QThread>
+#include <deque>
+#include <memory>
+
+namespace practice {
+
+class LogWindow;
+class Writer;
+
+class Session final : public QObject, public PracticeLog {
+    Q_OBJECT
+public:
+    // The log at `path`, the default log when empty.
+    explicit Session(const QString &path);
+    ~Session() override;
+
+    void record(const ScoreSheet &sheet, int total, const QDateTime &scoredAt,
+                const std::optional<MatchFollowed> &lastMatch, bool replacesLast) override;
+    QWidget &window() override;
+    void offerUnwrittenRuns() override;
+
+    const QString &path() const { return m_path; }
+    LogWindow &logWindow() { return *m_window; }
+    // The runs recorded but not yet on disk.
+    const QList<Run> &unwrittenRuns() const { return m_unwritten; }
+    // Writes the unwritten runs to an exported file; false when it cannot be written.
+    bool exportUnwritten(const QString &file) const;
+
+private:
+    void drain();
+    void showPending();
+    // A change made here, shown at once and handed to the writer; kept until a list of runs
+    // read after it arrives, and laid over every list read before.
+    struct Change {
+        enum Kind { Put, Note, Remove } kind;
+        Run run;
+        QString id;
+        QString note;
+    };
+    void change(Change change);
+    void showLoaded(QList<Run> runs, int changesReceived);
+    static void apply(QList<Run> &runs, const Change &change);
+
+    QString m_path;
+    QThread m_thread;
+    Writer *m_writer = nullptr; // lives on m_thread
+    std::unique_ptr<LogWindow> m_window;
+    std::optional<Run> m_last;
+    QList<Run> m_unwritten;
+    QString m_pendingReason;
+    QString m_refusal;
+    std::deque<Change> m_unconfirmed;
+    int m_sent = 0;
+};
+
+} // namespace practice

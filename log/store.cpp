@@ -1,0 +1,357 @@
+// The practice log on disk.
+#include "log/store.h"
+
+#include <QAtomicInt>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QThread>
+#include <QUrl>
+#include <QVariant>
+#include <algorithm>
+
+namespace practice {
+
+namespace {
+
+QAtomicInt connections;
+
+[[noreturn]] void fail(const QString &message) {
+    throw StoreError{message, false};
+}
+
+[[noreturn]] void refuse(const QString &message) {
+    throw StoreError{message, true};
+}
+
+QString reason(const QSqlError &error) {
+    const QString text = error.driverText().isEmpty() ? error.text() : error.driverText();
+    const QString detail = error.databaseText();
+    return detail.isEmpty() || detail == text ? text : detail;
+}
+
+// The table has one text column per cell of a run, in the order of the exported file.
+QString tableColumns() {
+    QStringList parts;
+    for (const QString &name : columnNames())
+        parts << (name == QLatin1String("run_id") ? name + QStringLiteral(" TEXT PRIMARY KEY")
+                                                  : name + QStringLiteral(" TEXT NOT NULL"));
+    return parts.join(u", ");
+}
+
+// How a file that SQLite has not opened yet looks: none, empty, SQLite or something else.
+enum class Kind { Missing, Empty, Sqlite, Other, Unreadable };
+
+Kind kindOf(const QString &path) {
+    QFile file(path);
+    if (!file.exists())
+        return Kind::Missing;
+    if (!file.open(QIODevice::ReadOnly))
+        return Kind::Unreadable;
+    const QByteArray head = file.read(16);
+    if (head.isEmpty() && file.size() == 0)
+        return Kind::Empty;
+    return head == QByteArray("SQLite format 3\0", 16) ? Kind::Sqlite : Kind::Other;
+}
+
+} // namespace
+
+// What a database says it is.
+struct Identity {
+    bool readable = false;
+    QString why;
+    int applicationId = 0;
+    int userVersion = 0;
+    int tables = 0;
+};
+
+namespace {
+
+Identity identify(const QSqlDatabase &db) {
+    Identity id;
+    QSqlQuery q(db);
+    id.readable = q.exec(QStringLiteral("PRAGMA application_id")) && q.next();
+    if (id.readable) {
+        id.applicationId = q.value(0).toInt();
+        id.readable = q.exec(QStringLiteral("PRAGMA user_version")) && q.next();
+    }
+    if (id.readable) {
+        id.userVersion = q.value(0).toInt();
+        id.readable = q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) && q.next();
+    }
+    if (id.readable)
+        id.tables = q.value(0).toInt();
+    else
+        id.why = reason(q.lastError());
+    q.finish();
+    return id;
+}
+
+} // namespace
+
+QString defaultLogPath() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/orvex-companion/practice-log.sqlite");
+}
+
+Store::Store(const QString &path)
+    : m_path(path)
+    , m_connection(QStringLiteral("practice-log-%1").arg(connections.fetchAndAddRelaxed(1))) {}
+
+Store::~Store() {
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+        if (db.isValid())
+            db.close();
+    }
+    if (QSqlDatabase::contains(m_connection))
+        QSqlDatabase::removeDatabase(m_connection);
+}
+
+void Store::open() {
+    check();
+    const bool fresh = !QFileInfo::exists(m_path) || QFileInfo(m_path).size() == 0;
+    if (fresh && !QDir().mkpath(QFileInfo(m_path).absolutePath()))
+        fail(QStringLiteral("The folder of the practice log %1 cannot be made.").arg(m_path));
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+    db.setDatabaseName(m_path);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+    if (!db.open())
+        fail(QStringLiteral("The practice log %1 cannot be opened: %2.")
+                 .arg(m_path, reason(db.lastError())));
+    // Asked again before anything is written: a database in WAL mode may hold in its write-ahead
+    // log what its main file, read above, does not show yet.
+    const Identity id = identify(db);
+    if (!id.readable)
+        fail(QStringLiteral("The practice log %1 cannot be read: %2.").arg(m_path, id.why));
+    judge(id);
+    // Readers and the writer of other programs do not wait for each other; a commit is on disk
+    // when it returns (FULL syncs the write-ahead log at every commit).
+    exec(QStringLiteral("PRAGMA busy_timeout=10000"));
+    QSqlQuery mode(db);
+    if (!mode.exec(QStringLiteral("PRAGMA journal_mode")) || !mode.next())
+        fail(QStringLiteral("The practice log %1 cannot be read: %2.")
+                 .arg(m_path, reason(mode.lastError())));
+    // Switching needs the file to itself: a log made a moment ago by another program may still
+    // be busy, and SQLite does not wait for that, so it is tried again for a while.
+    for (int attempt = 0; mode.value(0).toString() != QLatin1String("wal"); ++attempt) {
+        mode.finish();
+        if (mode.exec(QStringLiteral("PRAGMA journal_mode=WAL")) && mode.next())
+            continue;
+        if (attempt == 100)
+            fail(QStringLiteral("The practice log %1 cannot be written: %2.")
+                     .arg(m_path, reason(mode.lastError())));
+        QThread::msleep(50);
+    }
+    mode.finish();
+    exec(QStringLiteral("PRAGMA synchronous=FULL"));
+    QSqlQuery version(db);
+    if (!version.exec(QStringLiteral("PRAGMA user_version")) || !version.next())
+        fail(QStringLiteral("The practice log %1 cannot be read: %2.")
+                 .arg(m_path, reason(version.lastError())));
+    const int from = version.value(0).toInt();
+    // A statement left open keeps its read snapshot, and SQLite would refuse the write lock at
+    // once, without waiting, once another program has written.
+    version.finish();
+    migrate(from);
+}
+
+void Store::judge(const Identity &id) {
+    if (!id.readable)
+        refuse(QStringLiteral(
+                   "The file %1 cannot be read as a practice log (%2), so the program leaves it "
+                   "as it is and records nothing.")
+                   .arg(m_path, id.why));
+    if (id.applicationId == ApplicationId && id.userVersion > SchemaVersion)
+        refuse(
+            QStringLiteral("The file %1 was written by a newer version of the program (log version "
+                           "%2; this one reads up to %3), so it is left as it is and nothing "
+                           "is recorded.")
+                .arg(m_path)
+                .arg(id.userVersion)
+                .arg(SchemaVersion));
+    // An empty database is a log still to be made; anything else must carry our id.
+    if (id.applicationId != ApplicationId && !(id.applicationId == 0 && id.tables == 0))
+        refuse(
+            QStringLiteral("The file %1 is another program's database, not a practice log, so the "
+                           "program leaves it as it is and records nothing.")
+                .arg(m_path));
+}
+
+// Looks at the file before anything may write to it: SQLite opened read-only, and nothing else.
+void Store::check() {
+    switch (kindOf(m_path)) {
+    case Kind::Missing:
+    case Kind::Empty:
+        return;
+    case Kind::Unreadable:
+        fail(QStringLiteral("The practice log %1 cannot be read.").arg(m_path));
+    case Kind::Other:
+        refuse(QStringLiteral(
+                   "The file %1 is not a practice log (it is not an SQLite database), so the "
+                   "program leaves it as it is and records nothing.")
+                   .arg(m_path));
+    case Kind::Sqlite:
+        break;
+    }
+    const QString probe = m_connection + QStringLiteral("-check");
+    // With no write-ahead log beside it, the file is whole and is read as immutable: SQLite then
+    // makes no journal, write-ahead log or shared-memory file beside it, which read-only alone
+    // would for a database in WAL mode. With one (a program writes it now, or ended without
+    // closing it), the main file alone may be incomplete, and read-only is the way to read it.
+    const QFileInfo wal(m_path + QStringLiteral("-wal"));
+    const bool whole = !wal.exists() || wal.size() == 0;
+    Identity id;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), probe);
+        if (whole) {
+            db.setDatabaseName(QUrl::fromLocalFile(QFileInfo(m_path).absoluteFilePath())
+                                   .toString(QUrl::FullyEncoded) +
+                               QStringLiteral("?immutable=1"));
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
+        } else {
+            db.setDatabaseName(m_path);
+            db.setConnectOptions(
+                QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=10000"));
+        }
+        if (db.open())
+            id = identify(db);
+        else
+            id.why = reason(db.lastError());
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(probe);
+    // A file being written may be unreadable for a moment; one that is whole is what it is.
+    if (!id.readable && !whole)
+        fail(QStringLiteral("The practice log %1 cannot be read: %2.").arg(m_path, id.why));
+    judge(id);
+}
+
+// The steps from each schema to the next; a log of an older version is brought up to date in
+// one transaction.
+void Store::migrate(int from) {
+    if (from == SchemaVersion)
+        return;
+    // Under the write lock, and asked again: another program may have made the log meanwhile.
+    exec(QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        const Identity id = identify(QSqlDatabase::database(m_connection));
+        if (!id.readable)
+            fail(QStringLiteral("The practice log %1 cannot be read: %2.").arg(m_path, id.why));
+        judge(id);
+        from = id.userVersion;
+        if (from < 1) {
+            exec(QStringLiteral("CREATE TABLE runs (%1)").arg(tableColumns()));
+            exec(QStringLiteral("CREATE INDEX runs_by_time ON runs (scored_at)"));
+            exec(QStringLiteral("PRAGMA application_id=%1").arg(ApplicationId));
+        }
+        exec(QStringLiteral("PRAGMA user_version=%1").arg(SchemaVersion));
+        exec(QStringLiteral("COMMIT"));
+    } catch (const StoreError &) {
+        QSqlQuery(QSqlDatabase::database(m_connection)).exec(QStringLiteral("ROLLBACK"));
+        throw;
+    }
+}
+
+void Store::exec(const QString &sql) {
+    QSqlQuery q(QSqlDatabase::database(m_connection));
+    if (!q.exec(sql))
+        fail(QStringLiteral("The practice log %1 cannot be written: %2.")
+                 .arg(m_path, reason(q.lastError())));
+}
+
+// One transaction for all the rows: on any failure none of them is written.
+int Store::write(const QString &sql, const QList<QStringList> &rows) {
+    QSqlDatabase db = QSqlDatabase::database(m_connection);
+    // The write lock at once: a transaction that reads first could find, when it comes to
+    // write, that another program has written meanwhile, and fail without waiting.
+    exec(QStringLiteral("BEGIN IMMEDIATE"));
+    QSqlQuery q(db);
+    bool ok = q.prepare(sql);
+    int changed = 0;
+    for (qsizetype r = 0; ok && r < rows.size(); ++r) {
+        for (qsizetype k = 0; k < rows[r].size(); ++k)
+            // An empty cell is empty text, not NULL.
+            q.bindValue(int(k), rows[r][k].isNull() ? QStringLiteral("") : rows[r][k]);
+        ok = q.exec();
+        if (ok)
+            changed += std::max(0, q.numRowsAffected());
+    }
+    QString why = reason(q.lastError());
+    q.finish();
+    QSqlQuery end(db);
+    if (ok) {
+        if (end.exec(QStringLiteral("COMMIT")))
+            return changed;
+        why = reason(end.lastError());
+    }
+    end.exec(QStringLiteral("ROLLBACK"));
+    fail(QStringLiteral("The practice log %1 cannot be written: %2.").arg(m_path, why));
+}
+
+void Store::record(const Run &run) {
+    const QStringList names = columnNames();
+    write(QStringLiteral("INSERT OR REPLACE INTO runs (%1) VALUES (%2)")
+              .arg(names.join(u','), QStringList(names.size(), QStringLiteral("?")).join(u',')),
+          {cellsOf(run)});
+}
+
+int Store::merge(const QList<Run> &runs) {
+    QList<QStringList> rows;
+    rows.reserve(runs.size());
+    for (const Run &run : runs)
+        rows.append(cellsOf(run));
+    const QStringList names = columnNames();
+    return write(
+        QStringLiteral("INSERT OR IGNORE INTO runs (%1) VALUES (%2)")
+            .arg(names.join(u','), QStringList(names.size(), QStringLiteral("?")).join(u',')),
+        rows);
+}
+
+void Store::setNote(const QString &id, const QString &note) {
+    write(QStringLiteral("UPDATE runs SET note = ? WHERE run_id = ?"), {{note, id}});
+}
+
+void Store::remove(const QString &id) {
+    write(QStringLiteral("DELETE FROM runs WHERE run_id = ?"), {{id}});
+}
+
+QList<Run> Store::runs() {
+    QSqlQuery q(QSqlDatabase::database(m_connection));
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT %1 FROM runs ORDER BY scored_at, run_id")
+                    .arg(columnNames().join(u','))))
+        fail(QStringLiteral("The practice log %1 cannot be read: %2.")
+                 .arg(m_path, reason(q.lastError())));
+    QList<Run> runs;
+    const int width = int(columnNames().size());
+    QStringList cells;
+    while (q.next()) {
+        cells.clear();
+        for (int k = 0; k < width; ++k)
+            cells.append(q.value(k).toString());
+        try {
+            // Every row was checked against the rules before it was written.
+            runs.append(runFromCells(cells, false));
+        } catch (const CellError &) {
+            // A row some other hand has changed is left in the file and out of the figures.
+        }
+    }
+    q.finish();
+    return runs;
+}
+
+qint64 Store::dataVersion() {
+    QSqlQuery q(QSqlDatabase::database(m_connection));
+    if (!q.exec(QStringLiteral("PRAGMA data_version")) || !q.next())
+        return -1;
+    const qint64 version = q.value(0).toLongLong();
+    q.finish();
+    return version;
+}
+
+} // namespace practice

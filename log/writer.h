@@ -1,0 +1,73 @@
+// The log's own thread: every read and write of the file happens here, never on the thread of
+// the windows. What cannot be written yet waits in memory and is tried again every second.
+#pragma once
+
+#include "log/run.h"
+
+#include <QObject>
+#include <deque>
+#include <memory>
+
+class QTimer;
+
+namespace practice {
+
+class Store;
+
+class Writer : public QObject {
+    Q_OBJECT
+public:
+    explicit Writer(const QString &path);
+    ~Writer() override;
+
+public slots:
+    // Opens the log and reads its runs; then watches it for other programs' writes.
+    void start();
+    // Adds the run, or replaces the run of the same id.
+    void record(const practice::Run &run);
+    void setNote(const QString &id, const QString &note);
+    void remove(const QString &id);
+    // Reads the runs again and reports them.
+    void reload();
+    // Writes every run of the log, and those not yet written, to an exported file; reads an
+    // exported file and merges it. Each ends with finished().
+    void exportTo(const QString &file);
+    void importFrom(const QString &file);
+
+signals:
+    // The file is not a log of ours: nothing will be written to it.
+    void refused(const QString &message);
+    // Every run of the log, in the order scored, with those not yet written, and how many
+    // changes (record, setNote, remove) this writer had been handed by then.
+    void runsLoaded(const QList<practice::Run> &runs, int changesReceived);
+    // The runs not yet on disk and why; none when everything is written.
+    void pendingChanged(const QList<practice::Run> &runs, const QString &reason);
+    // An export or import is done: one sentence for the user.
+    void finished(const QString &message);
+
+private:
+    struct Change {
+        enum Kind { Record, Note, Remove } kind;
+        Run run;
+        QString id;
+        QString note;
+    };
+
+    bool ensureOpen();
+    QList<Run> allRuns();
+    void flush();
+    void reportPending(const QString &reason);
+    void poll();
+
+    QString m_path;
+    std::unique_ptr<Store> m_store;
+    bool m_refused = false;
+    std::deque<Change> m_pending;
+    QString m_lastReason;
+    qint64 m_dataVersion = -1;
+    int m_received = 0;
+    QTimer *m_retry = nullptr;
+    QTimer *m_watch = nullptr;
+};
+
+} // namespace practice

@@ -1,0 +1,57 @@
+// Without the practice log the program maps no SQL library or driver: the log's library, which
+// alone links them, is loaded only when the log is asked for.
+#include "app/windows.h"
+#include "calculator/form1.h"
+#include "timer/form2.h"
+
+#include <QFile>
+#include <QLibrary>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+// The SQL pieces mapped into this process, by file name.
+QStringList sqlMappings() {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        qFatal("cannot read /proc/self/maps");
+    QStringList found;
+    for (const QByteArray &line : maps.readAll().split('\n')) {
+        const QString file = QString::fromLocal8Bit(line.mid(line.indexOf('/')));
+        if ((file.contains(QStringLiteral("Sql")) || file.contains(QStringLiteral("sqlite")) ||
+             file.contains(QStringLiteral("sqldrivers")) ||
+             file.contains(QStringLiteral("companion_log"))) &&
+            !found.contains(file))
+            found << file;
+    }
+    return found;
+}
+
+} // namespace
+
+class LogNotLoadedTest : public QObject {
+    Q_OBJECT
+private slots:
+    void noSqlWithoutTheLog();
+};
+
+void LogNotLoadedTest::noSqlWithoutTheLog() {
+    // Both windows, a calculation and a match count: all that runs without the log.
+    app::startProgram();
+    Form1 &calculator = app::calculatorWindow();
+    calculator.findChild<QPushButton *>(QStringLiteral("Command3"))->click();
+    QVERIFY(QMetaObject::invokeMethod(&app::timerWindow(), "Command3_Click"));
+    QTest::qWait(100);
+    QCOMPARE(sqlMappings(), QStringList());
+
+    // The check sees them once the log's library is loaded.
+    QLibrary log(QStringLiteral(COMPANION_LOG_LIBRARY));
+    QVERIFY2(log.load(), qPrintable(log.errorString()));
+    const QStringList mapped = sqlMappings();
+    QVERIFY2(mapped.filter(QStringLiteral("libQt6Sql")).size() == 1, qPrintable(mapped.join(u' ')));
+    app::destroyWindows();
+}
+
+QTEST_MAIN(LogNotLoadedTest)
+#include "tst_log_not_loaded.moc"

@@ -1,0 +1,306 @@
+// The practice log's rules without a display: the exported file written and read back, hostile
+// files refused whole with the line named, and the figures the log window shows.
+#include "calculator/scoring.h"
+#include "log/csv.h"
+#include "log/exchange.h"
+#include "log/run.h"
+#include "log/statistics.h"
+
+#include <QTest>
+
+using namespace practice;
+
+namespace {
+
+const QDateTime Noon = QDateTime(QDate(2026, 3, 4), QTime(12, 0), Qt::UTC);
+
+Run runOf(const ScoreSheet &sheet, const QDateTime &at, const QString &note = {}) {
+    Run run = newRun(sheet, pointsByMission(sheet), at, std::nullopt);
+    run.note = note;
+    return run;
+}
+
+// A sheet worth `total` points: the defaults (70) with the beam moved; totals from the beam
+// table of the rules (beam 0 gives 10, 13 gives 75, 24 gives 130, 48 gives 188).
+ScoreSheet sheetWithBeam(int beam) {
+    ScoreSheet sheet;
+    sheet.beamIndex = beam;
+    return sheet;
+}
+
+QByteArray header() {
+    return csv::formatRecord(columnNames());
+}
+
+// A row of the default run (total 70) with one cell changed.
+QByteArray rowWith(const QString &column, const QString &value) {
+    QStringList cells = cellsOf(runOf(ScoreSheet{}, Noon));
+    const qsizetype k = columnNames().indexOf(column);
+    Q_ASSERT(k >= 0);
+    cells[k] = value;
+    return csv::formatRecord(cells);
+}
+
+QByteArray goodRow() {
+    return csv::formatRecord(cellsOf(runOf(ScoreSheet{}, Noon)));
+}
+
+} // namespace
+
+class LogRulesTest : public QObject {
+    Q_OBJECT
+private slots:
+    void roundTrip();
+    void recordsReadBackAsWritten_data();
+    void recordsReadBackAsWritten();
+    void formulaCellsStayText_data();
+    void formulaCellsStayText();
+    void hostileFiles_data();
+    void hostileFiles();
+    void statistics();
+    void spans_data();
+    void spans();
+    void matchWindow_data();
+    void matchWindow();
+};
+
+void LogRulesTest::roundTrip() {
+    ScoreSheet everything;
+    everything.chairUnderTable = everything.dogInBase = everything.burnersBlack = true;
+    everything.pinsDown = " 6 ";
+    everything.blueSquares = "0.5";
+    everything.flagsUp = "-1";
+    everything.orangeSquares = "+1e1";
+    everything.leftSideColour = colours::LightRed;
+    everything.centreBallColour = 1;
+    everything.leftBallCount = 2;
+    QList<Run> runs = {
+        runOf(ScoreSheet{}, Noon, "plain"),
+        runOf(everything, Noon.addMSecs(1), "comma, \"quote\"\r\nand a line break\nhere"),
+        runOf(sheetWithBeam(0), Noon.addDays(1), "=HYPERLINK(\"x\")"),
+        runOf(sheetWithBeam(48), Noon.addDays(2), QString::fromUtf8("'already ✓ ünïcode")),
+        runOf(sheetWithBeam(30), Noon.addDays(3), ""),
+    };
+    runs[1].match = MatchFollowed{Noon.addSecs(-200), true};
+    runs[2].match = MatchFollowed{Noon.addSecs(-100), false};
+
+    const QByteArray file = exportRuns(runs);
+    QVERIFY(file.startsWith("\xEF\xBB\xBF"));
+    QVERIFY(file.endsWith("\r\n"));
+    QCOMPARE(importRuns(file), runs);
+    QCOMPARE(importRuns(exportRuns({})), QList<Run>{});
+}
+
+void LogRulesTest::recordsReadBackAsWritten_data() {
+    QTest::addColumn<QStringList>("cells");
+    QTest::newRow("plain") << QStringList{"a", "b"};
+    QTest::newRow("empty cells") << QStringList{"", "", ""};
+    QTest::newRow("one empty cell") << QStringList{""};
+    QTest::newRow("quotes and commas") << QStringList{"\"", ",", "a\"\"b"};
+    QTest::newRow("line breaks") << QStringList{"\r\n", "\n", "\r", "x\r"};
+    // At the start of a file, an unquoted mark would be taken for the file's own.
+    QTest::newRow("byte-order mark first") << QStringList{QString(QChar(0xFEFF)) + "x", "y"};
+    QTest::newRow("blanks kept") << QStringList{" a ", "\t"};
+}
+
+void LogRulesTest::recordsReadBackAsWritten() {
+    QFETCH(QStringList, cells);
+    const QList<csv::Record> records =
+        csv::parse(csv::formatRecord(cells) + csv::formatRecord(cells));
+    QCOMPARE(records.size(), 2);
+    QCOMPARE(records[0].cells, cells);
+    QCOMPARE(records[1].cells, cells);
+    QCOMPARE(records[0].line, 1);
+}
+
+void LogRulesTest::formulaCellsStayText_data() {
+    QTest::addColumn<QString>("note");
+    QTest::addColumn<QByteArray>("cell");
+    QTest::newRow("equals") << "=1+1" << QByteArray(",'=1+1,");
+    QTest::newRow("plus") << "+1" << QByteArray(",'+1,");
+    QTest::newRow("minus") << "-2" << QByteArray(",'-2,");
+    QTest::newRow("at") << "@SUM(A1)" << QByteArray(",'@SUM(A1),");
+    QTest::newRow("apostrophe") << "'x" << QByteArray(",''x,");
+    QTest::newRow("quoted formula") << "=A1,B1" << QByteArray(",\"'=A1,B1\",");
+    QTest::newRow("plain text") << "a=b" << QByteArray(",a=b,");
+}
+
+void LogRulesTest::formulaCellsStayText() {
+    QFETCH(QString, note);
+    QFETCH(QByteArray, cell);
+    const Run run = runOf(ScoreSheet{}, Noon, note);
+    const QByteArray file = exportRuns({run});
+    QVERIFY2(file.contains(cell), file.constData());
+    QCOMPARE(importRuns(file).front().note, note);
+}
+
+void LogRulesTest::hostileFiles_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("runs");      // runs read, when the file is good
+    QTest::addColumn<QString>("error"); // else the start of the message
+
+    const QByteArray bom("\xEF\xBB\xBF");
+    const QByteArray h = header();
+    const QByteArray row = goodRow();
+    QByteArray lfOnly = h + row;
+    lfOnly.replace("\r\n", "\n");
+
+    QTest::newRow("byte-order mark and CRLF") << bom + h + row + row << 2 << "";
+    QTest::newRow("no byte-order mark") << h + row << 1 << "";
+    QTest::newRow("line feeds only") << lfOnly << 1 << "";
+    QTest::newRow("no line break at the end") << h + row.chopped(2) << 1 << "";
+    QTest::newRow("a huge note") << h + rowWith("note", QString(1 << 20, u'x')) << 1 << "";
+    QTest::newRow("empty file") << QByteArray() << 0 << "Line 1: the file is empty";
+    QTest::newRow("only a byte-order mark") << bom << 0 << "Line 1: the file is empty";
+    QTest::newRow("wrong header") << QByteArray("a,b,c\r\n") + row << 0
+                                  << "Line 1: the header is not";
+    QTest::newRow("header of other columns")
+        << QByteArray(h).replace("total", "score") + row << 0 << "Line 1: the header is not";
+    // A line break inside a quoted note: the lines after it are counted as the file has them.
+    QTest::newRow("line after a note over two lines")
+        << h + rowWith("note", "one\r\ntwo") + rowWith("beam_index", "49") << 0
+        << "Line 4: the \"beam_index\" cell must be a whole number from 0 to 48";
+    QTest::newRow("unclosed quote")
+        << h + row + "\"abc,def\r\n" + row << 0 << "Line 3: a quoted cell is not closed";
+    QTest::newRow("quote inside a cell")
+        << h + rowWith("note", "a\"b").replace("\"a\"\"b\"", "a\"b") << 0
+        << "Line 2: a quote stands inside a cell";
+    QTest::newRow("text after a closing quote") << h + row + "\"a\"b,c\r\n"
+                                                << 0 << "Line 3: a quoted cell goes on after";
+    QTest::newRow("lone carriage return")
+        << h + QByteArray(row).replace("\r\n", "\r") << 0 << "Line 2: a carriage return";
+    QTest::newRow("blank line") << h + row + "\r\n" + row << 0 << "Line 3: it has 1 cells";
+    QTest::newRow("too few cells") << h + row.left(row.lastIndexOf(',')) + "\r\n"
+                                   << 0 << "Line 2: it has";
+    QTest::newRow("empty total") << h + rowWith("total", "") << 0
+                                 << "Line 2: the \"total\" cell must be a whole number";
+    QTest::newRow("total out of range") << h + rowWith("total", "40000") << 0
+                                        << "Line 2: the \"total\" cell must be a whole number";
+    QTest::newRow("huge number") << h + rowWith("total", QString(100000, u'9')) << 0
+                                 << "Line 2: the \"total\" cell must be a whole number";
+    QTest::newRow("total its sheet does not earn")
+        << h + row + rowWith("total", "71") << 0 << "Line 3: its total 71 is not what its sheet";
+    QTest::newRow("points moved between missions")
+        << h + rowWith("points_rack_balls", "50") << 0
+        << "Line 2: its points for \"Balls on the racks\" are 50";
+    QTest::newRow("rack over three balls")
+        << h + rowWith("left_ball_count", "4") << 0 << "Line 2: the \"left_ball_count\" cell";
+    QTest::newRow("count that is not a number")
+        << h + rowWith("loops_in_base", "abc") << 0 << "Line 2: the \"loops_in_base\" cell is not";
+    QTest::newRow("used value not the typed one")
+        << h + rowWith("flags_up_used", "1") << 0 << "Line 2: the \"flags_up_used\" cell";
+    QTest::newRow("bad run id") << h + rowWith("run_id", "42") << 0
+                                << "Line 2: the \"run_id\" cell is not a run id";
+    QTest::newRow("time without a zone") << h + rowWith("scored_at", "2026-03-04T12:00:00.000") << 0
+                                         << "Line 2: the \"scored_at\" cell is not a time";
+    QTest::newRow("not UTF-8 on line 3") << h + row + "\xff\xfe,\r\n"
+                                         << 0 << "Line 3: the text is not UTF-8";
+}
+
+void LogRulesTest::hostileFiles() {
+    QFETCH(QByteArray, file);
+    QFETCH(int, runs);
+    QFETCH(QString, error);
+    try {
+        const QList<Run> read = importRuns(file);
+        QVERIFY2(error.isEmpty(), qPrintable("no error, expected: " + error));
+        QCOMPARE(read.size(), runs);
+    } catch (const ImportError &e) {
+        QVERIFY2(!error.isEmpty() && e.message.startsWith(error), qPrintable(e.message));
+        QVERIFY(e.message.endsWith(u'.'));
+    }
+}
+
+void LogRulesTest::statistics() {
+    // Totals 130, 10, 188, 75 in the order scored (listed out of order).
+    ScoreSheet dogAndBeam = sheetWithBeam(13);
+    dogAndBeam.dogInBase = true; // 75 + 20
+    const QList<Run> runs = {
+        runOf(sheetWithBeam(0), Noon.addSecs(60)),
+        runOf(sheetWithBeam(24), Noon),
+        runOf(dogAndBeam, Noon.addSecs(180)),
+        runOf(sheetWithBeam(48), Noon.addSecs(120)),
+    };
+    const std::optional<Summary> summary = summaryOf(runs);
+    QVERIFY(summary);
+    QCOMPARE(summary->count, 4);
+    QCOMPARE(summary->best, 188);
+    QCOMPARE(summary->mean, (130 + 10 + 188 + 95) / 4.0);
+    QCOMPARE(summary->last, 95);
+    QCOMPARE(describeSummary(summary), "4 runs: best 188, mean 105.8, last 95.");
+    QVERIFY(!summaryOf({}));
+
+    const QList<ChartPoint> chart = totalsOverTime(runs);
+    QList<int> totals;
+    QList<double> means;
+    for (const ChartPoint &p : chart) {
+        totals << p.total;
+        means << p.runningMean;
+    }
+    QCOMPARE(totals, (QList<int>{130, 10, 188, 95}));
+    QCOMPARE(means, (QList<double>{130, 70, 328 / 3.0, 423 / 4.0}));
+
+    // Beam: above zero in 130, 188 and 95 (beam 13); below in 10. Dog only in one. Balls and
+    // centre ball in all four.
+    const QList<MissionRate> rates = successRates(runs);
+    QCOMPARE(rates.size(), MissionCount);
+    QCOMPARE(rates[0].mission, Mission::RackBalls);
+    QCOMPARE(rates[1].mission, Mission::CentreBall);
+    QCOMPARE(rates[2].mission, Mission::Beam);
+    QCOMPARE(rates[2].achieved, 3);
+    QCOMPARE(rates[3].mission, Mission::Dog);
+    QCOMPARE(rates[3].rate(), 0.25);
+    QVERIFY(describeRates(rates).startsWith(
+        "Mission success rates, best first: Balls on the racks 100% (4 of 4), Centre ball 100% "
+        "(4 of 4), Beam 75% (3 of 4), Dog in Base 25% (1 of 4), Chair 0% (0 of 4)"));
+}
+
+void LogRulesTest::spans_data() {
+    QTest::addColumn<int>("span");
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QDate>("to");
+    QTest::addColumn<QList<int>>("days"); // days of March 2026 of the runs picked
+    // 4 March 2026 is a Wednesday; runs on 1 (Sunday), 2 (Monday), 4 and 5 March.
+    QTest::newRow("today") << int(Span::Today) << QDate() << QDate() << QList<int>{4};
+    QTest::newRow("this week from Monday")
+        << int(Span::ThisWeek) << QDate() << QDate() << QList<int>{2, 4};
+    QTest::newRow("all") << int(Span::All) << QDate() << QDate() << QList<int>{1, 2, 4, 5};
+    QTest::newRow("dates inclusive")
+        << int(Span::Dates) << QDate(2026, 3, 1) << QDate(2026, 3, 2) << QList<int>{1, 2};
+}
+
+void LogRulesTest::spans() {
+    QFETCH(int, span);
+    QFETCH(QDate, from);
+    QFETCH(QDate, to);
+    QFETCH(QList<int>, days);
+    QList<Run> runs;
+    for (int day : {1, 2, 4, 5})
+        runs << runOf(ScoreSheet{}, QDateTime(QDate(2026, 3, day), QTime(10, 0)).toUTC());
+    const QDateTime now(QDate(2026, 3, 4), QTime(15, 0));
+    QList<int> picked;
+    for (const Run &run : runsIn(runs, Span(span), now, from, to))
+        picked << run.scoredAt.toLocalTime().date().day();
+    QCOMPARE(picked, days);
+}
+
+void LogRulesTest::matchWindow_data() {
+    QTest::addColumn<qint64>("secondsBefore");
+    QTest::addColumn<bool>("followed");
+    QTest::newRow("just started") << qint64(0) << true;
+    QTest::newRow("14:59 before") << qint64(14 * 60 + 59) << true;
+    QTest::newRow("15:00 before") << qint64(15 * 60) << true;
+    QTest::newRow("15:01 before") << qint64(15 * 60 + 1) << false;
+    QTest::newRow("clock set back") << qint64(-5) << false;
+}
+
+void LogRulesTest::matchWindow() {
+    QFETCH(qint64, secondsBefore);
+    QFETCH(bool, followed);
+    const MatchFollowed last{Noon.addSecs(-secondsBefore), true};
+    QCOMPARE(matchWithinWindow(last, Noon).has_value(), followed);
+    QVERIFY(!matchWithinWindow(std::nullopt, Noon));
+}
+
+QTEST_GUILESS_MAIN(LogRulesTest)
+#include "tst_log_rules.moc"

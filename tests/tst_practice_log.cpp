@@ -1,0 +1,352 @@
+// The practice log in the running program: what a Calculate records and when, the match it
+// followed, a file that is not a log, and the log window driven as a user would.
+#include "app/windows.h"
+#include "calculator/scoring.h"
+#include "log/exchange.h"
+#include "log/log_window.h"
+#include "log/session.h"
+#include "log/store.h"
+#include "window_helpers.h"
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QTableView>
+#include <QTemporaryDir>
+
+using namespace practice;
+
+namespace {
+
+QList<Run> runsOnDisk(const QString &path) {
+    Store store(path);
+    store.open();
+    return store.runs();
+}
+
+Run runAt(const QDateTime &at, int beam, const QString &note = {}) {
+    ScoreSheet sheet;
+    sheet.beamIndex = beam;
+    Run run = newRun(sheet, pointsByMission(sheet), at, std::nullopt);
+    run.note = note;
+    return run;
+}
+
+} // namespace
+
+class PracticeLogTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void calculateRecordsARun();
+    void runsJustBeforeTheEndAreWritten();
+    void matchFollowed_data();
+    void matchFollowed();
+    void fileThatIsNotALog();
+    void unwrittenRunsAreKept();
+    void deleteUndoAndNotes();
+    void spansAndFigures();
+    void keyboardReachesEverything();
+
+private:
+    QTemporaryDir dir;
+    QString path;
+    Form1 *form = nullptr;
+    Session *session = nullptr;
+
+    void openLog(const QString &file) {
+        path = file;
+        auto owned = std::make_unique<Session>(path);
+        session = owned.get();
+        app::openPracticeLog(std::move(owned));
+    }
+    template <typename T = QWidget> T *control(const char *name) const {
+        return controlOf<T>(form, QLatin1String(name));
+    }
+    template <typename T = QWidget> T *logControl(const char *name) const {
+        return controlOf<T>(&session->logWindow(), QLatin1String(name));
+    }
+    void calculate() { QTest::mouseClick(control<QPushButton>("Command3"), Qt::LeftButton); }
+    void finishReveal() {
+        for (int i = 0; i < 3; ++i)
+            invokeHandler(form, "Timer2_Timer");
+    }
+    const QList<Run> &shown() const { return session->logWindow().runs(); }
+};
+
+void PracticeLogTest::init() {
+    QVERIFY(dir.isValid());
+    app::destroyWindows();
+    app::startProgram();
+    form = &app::calculatorWindow();
+}
+
+void PracticeLogTest::cleanup() {
+    app::destroyWindows();
+    session = nullptr;
+}
+
+void PracticeLogTest::calculateRecordsARun() {
+    openLog(dir.filePath("calculate.sqlite"));
+    QTest::mouseClick(control<QCheckBox>("Check1"), Qt::LeftButton, {}, QPoint(5, 5));
+    calculate();
+    QCOMPARE(shown().size(), 1);
+    const Run first = shown().front();
+    QCOMPARE(first.total(), 90); // 70 and the dog's 20
+    QCOMPARE(first.points.points[int(Mission::Dog)], 20);
+    QVERIFY(first.sheet.dogInBase);
+    QVERIFY(!first.match);
+    QVERIFY(qAbs(first.scoredAt.secsTo(QDateTime::currentDateTimeUtc())) < 5);
+    // On disk within a second.
+    QTRY_COMPARE_WITH_TIMEOUT(runsOnDisk(path), QList<Run>{first}, 1000);
+
+    // Calculate again before the total shows: the reveal ends with the new total, and its run
+    // takes the place of the first.
+    typeInto(control<QComboBox>("Combo3"), "2"); // 30 more
+    calculate();
+    QCOMPARE(shown().size(), 1);
+    QCOMPARE(shown().front().id, first.id);
+    QCOMPARE(shown().front().total(), 120);
+    QCOMPARE(shown().front().sheet.blueSquares, "2");
+    QTRY_COMPARE_WITH_TIMEOUT(runsOnDisk(path), QList<Run>{shown().front()}, 1000);
+
+    // Once the total has shown, the next Calculate is a run of its own.
+    finishReveal();
+    QCOMPARE(control<QLabel>("Label4")->text(), "120Points");
+    calculate();
+    QCOMPARE(shown().size(), 2);
+
+    // A Calculate that ends in a message records nothing.
+    finishReveal();
+    typeInto(control<QComboBox>("Combo5"), "abc");
+    MessageCatcher catcher;
+    calculate();
+    QCOMPARE(catcher.seen, 1);
+    QCOMPARE(shown().size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(runsOnDisk(path).size(), 2, 1000);
+}
+
+void PracticeLogTest::runsJustBeforeTheEndAreWritten() {
+    openLog(dir.filePath("end.sqlite"));
+    for (int i = 0; i < 20; ++i) {
+        calculate();
+        finishReveal();
+    }
+    QCOMPARE(shown().size(), 20);
+    const QList<Run> recorded = shown();
+    // The program ends at once: the log's thread is not waited for by the test.
+    app::destroyWindows();
+    session = nullptr;
+    QCOMPARE(runsOnDisk(path).size(), 20);
+    for (const Run &run : recorded)
+        QVERIFY(runsOnDisk(path).contains(run));
+}
+
+void PracticeLogTest::matchFollowed_data() {
+    QTest::addColumn<int>("counts");     // how often START! is pressed, one after the other
+    QTest::addColumn<int>("clockTicks"); // then ticks of the match clock
+    QTest::addColumn<bool>("followed");
+    QTest::addColumn<bool>("reachedZero");
+    QTest::newRow("no match") << 0 << 0 << false << false;
+    QTest::newRow("count only") << 1 << -1 << true << false;
+    QTest::newRow("clock still running") << 1 << 60 << true << false;
+    QTest::newRow("clock reached 0:00") << 1 << 150 << true << true;
+    // START! during a match: the old clock reaching 0:00 is not the new match's end.
+    QTest::newRow("old clock ends during a new count") << 2 << 150 << true << false;
+}
+
+void PracticeLogTest::matchFollowed() {
+    QFETCH(int, counts);
+    QFETCH(int, clockTicks);
+    QFETCH(bool, followed);
+    QFETCH(bool, reachedZero);
+    openLog(dir.filePath(QStringLiteral("match-%1.sqlite").arg(QTest::currentDataTag())));
+    Form2 &timer = app::timerWindow();
+    const QDateTime before = QDateTime::currentDateTimeUtc();
+    for (int c = 0; c < counts; ++c) {
+        if (c == 1) {
+            // The first match's clock runs on while the second count goes.
+            invokeHandler(&timer, "Command3_Click");
+            for (int t = 0; t < clockTicks; ++t)
+                invokeHandler(&timer, "Timer2_Timer");
+            break;
+        }
+        invokeHandler(&timer, "Command3_Click");
+        if (clockTicks >= 0)
+            for (int t = 0; t < 6; ++t)
+                invokeHandler(&timer, "Timer1_Timer");
+    }
+    if (counts == 1)
+        for (int t = 0; t < clockTicks; ++t)
+            invokeHandler(&timer, "Timer2_Timer");
+    calculate();
+    QCOMPARE(shown().size(), 1);
+    const std::optional<MatchFollowed> match = shown().front().match;
+    QCOMPARE(match.has_value(), followed);
+    if (followed) {
+        QCOMPARE(match->reachedZero, reachedZero);
+        QVERIFY(match->countStartedAt >= before.addMSecs(-1));
+        QVERIFY(match->countStartedAt <= shown().front().scoredAt);
+    }
+}
+
+void PracticeLogTest::fileThatIsNotALog() {
+    const QString garbage = dir.filePath("garbage.sqlite");
+    QFile f(garbage);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("not a log at all\n");
+    f.close();
+    openLog(garbage);
+    QLabel *status = logControl<QLabel>("status");
+    QTRY_VERIFY(status->text().contains("is not a practice log"));
+    QVERIFY(status->isVisibleTo(&session->logWindow()));
+    // The program runs on: the total is revealed as always, and the file is as it was.
+    calculate();
+    finishReveal();
+    QCOMPARE(control<QLabel>("Label4")->text(), "70Points");
+    QTest::qWait(200);
+    QFile again(garbage);
+    QVERIFY(again.open(QIODevice::ReadOnly));
+    QCOMPARE(again.readAll(), QByteArray("not a log at all\n"));
+    QCOMPARE(QDir(dir.path()).entryList({"garbage*"}, QDir::Files), QStringList{"garbage.sqlite"});
+}
+
+// A log that cannot be made (its folder would be inside a file): the runs wait in memory, the
+// window says so, and they can be exported before the program ends.
+void PracticeLogTest::unwrittenRunsAreKept() {
+    const QString blocker = dir.filePath("a-file");
+    QFile f(blocker);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+    openLog(blocker + "/folder/practice-log.sqlite");
+    calculate();
+    finishReveal();
+    calculate();
+    QCOMPARE(shown().size(), 2);
+    QTRY_COMPARE(session->unwrittenRuns().size(), 2);
+    QLabel *status = logControl<QLabel>("status");
+    QVERIFY2(status->text().startsWith("2 runs are not written to the log yet: "),
+             qPrintable(status->text()));
+    const QString exported = dir.filePath("unwritten.csv");
+    QVERIFY(session->exportUnwritten(exported));
+    QFile file(exported);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(importRuns(file.readAll()), session->unwrittenRuns());
+
+    // Once the folder can be made, they are written.
+    QVERIFY(QFile::remove(blocker));
+    QTRY_VERIFY_WITH_TIMEOUT(session->unwrittenRuns().isEmpty(), 5000);
+    QTRY_VERIFY(!status->isVisibleTo(&session->logWindow()));
+    // Runs scored within the same millisecond may come back in either order.
+    QList<Run> onDisk = runsOnDisk(path), expected = shown();
+    const auto byId = [](const Run &a, const Run &b) { return a.id < b.id; };
+    std::sort(onDisk.begin(), onDisk.end(), byId);
+    std::sort(expected.begin(), expected.end(), byId);
+    QCOMPARE(onDisk, expected);
+}
+
+void PracticeLogTest::deleteUndoAndNotes() {
+    const QString file = dir.filePath("edit.sqlite");
+    const QDateTime noon = QDateTime::currentDateTimeUtc().addSecs(-3600);
+    const QList<Run> fixture = {runAt(noon, 0), runAt(noon.addSecs(60), 48),
+                                runAt(noon.addSecs(120), 24, "newest")};
+    {
+        Store store(file);
+        store.open();
+        store.merge(fixture);
+    }
+    openLog(file);
+    auto *table = logControl<QTableView>("runs");
+    QTRY_COMPARE(table->model()->rowCount(), 3);
+    // Newest first: the totals of beam 24, 48 and 0.
+    QCOMPARE(table->model()->index(0, 1).data().toString(), "130");
+    QCOMPARE(table->model()->index(1, 1).data().toString(), "188");
+    QCOMPARE(table->model()->index(2, 1).data().toString(), "10");
+    QCOMPARE(table->model()->index(0, 2).data().toString(), "newest");
+
+    // Delete the middle run with the Delete key, then bring it back.
+    table->setFocus();
+    table->setCurrentIndex(table->model()->index(1, 0));
+    QTest::keyClick(table, Qt::Key_Delete);
+    QCOMPARE(table->model()->rowCount(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(runsOnDisk(file).size(), 2, 1000);
+    QVERIFY(!runsOnDisk(file).contains(fixture[1]));
+    QVERIFY(logControl<QLabel>("message")->text().contains("188 points was deleted"));
+    QTest::mouseClick(logControl<QPushButton>("undoDelete"), Qt::LeftButton);
+    QTRY_COMPARE(table->model()->rowCount(), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(runsOnDisk(file).size(), 3, 1000);
+    QVERIFY(runsOnDisk(file).contains(fixture[1]));
+    QVERIFY(!logControl<QPushButton>("undoDelete")->isEnabled());
+
+    // A note typed into the table is kept in the log.
+    QVERIFY(table->model()->setData(table->model()->index(2, 2), "=good run", Qt::EditRole));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        runsOnDisk(file).size() == 3 && runsOnDisk(file).front().note == "=good run", 1000);
+}
+
+void PracticeLogTest::spansAndFigures() {
+    LogWindow window;
+    const QDateTime now(QDate(2026, 3, 4), QTime(15, 0)); // a Wednesday
+    window.setClock([now] { return now; });
+    const auto at = [](int day, int hour) {
+        return QDateTime(QDate(2026, 3, day), QTime(hour, 0)).toUTC();
+    };
+    // Totals 10 (1 March), 130 (2 March), 188 and 70 (4 March).
+    window.setRuns(
+        {runAt(at(1, 10), 0), runAt(at(2, 10), 24), runAt(at(4, 9), 48), runAt(at(4, 11), 12)});
+    auto *span = controlOf<QComboBox>(&window, "span");
+    auto *summary = controlOf<QLabel>(&window, "summary");
+    auto *rates = controlOf<QWidget>(&window, "missionRates");
+    auto *chart = controlOf<QWidget>(&window, "totalsChart");
+    QTRY_COMPARE(summary->text(), "4 runs: best 188, mean 99.5, last 70.");
+    span->setCurrentIndex(0);
+    QCOMPARE(summary->text(), "2 runs: best 188, mean 129.0, last 70.");
+    QVERIFY(rates->accessibleDescription().startsWith(
+        "Mission success rates, best first: Balls on the racks 100% (2 of 2), Centre ball 100% "
+        "(2 of 2), Beam 50% (1 of 2)"));
+    QVERIFY2(chart->accessibleDescription().contains(
+                 "2 runs from 4 Mar 2026 09:00 to 4 Mar 2026 11:00: lowest 70, highest 188; the "
+                 "first total 188, the last 70; the running mean went from 188.0 to 129.0."),
+             qPrintable(chart->accessibleDescription()));
+    span->setCurrentIndex(1);
+    QCOMPARE(summary->text(), "3 runs: best 188, mean 129.3, last 70.");
+    span->setCurrentIndex(3);
+    controlOf<QDateEdit>(&window, "from")->setDate(QDate(2026, 3, 1));
+    controlOf<QDateEdit>(&window, "to")->setDate(QDate(2026, 3, 1));
+    QCOMPARE(summary->text(), "1 run: best 10, mean 10.0, last 10.");
+    controlOf<QDateEdit>(&window, "from")->setDate(QDate(2026, 3, 5));
+    controlOf<QDateEdit>(&window, "to")->setDate(QDate(2026, 3, 6));
+    QCOMPARE(summary->text(), "No runs in the time picked.");
+    QCOMPARE(chart->accessibleDescription(), "Totals over time: no runs.");
+    // Both pictures draw, with runs and without.
+    QVERIFY(!chart->grab().isNull());
+    span->setCurrentIndex(2);
+    QVERIFY(!chart->grab().isNull() && !rates->grab().isNull());
+}
+
+void PracticeLogTest::keyboardReachesEverything() {
+    LogWindow window;
+    window.setRuns({runAt(QDateTime::currentDateTimeUtc(), 20)});
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    auto *span = controlOf<QComboBox>(&window, "span");
+    span->setCurrentIndex(3); // the dates take the focus only when they are used
+    span->setFocus();
+    // Tab also steps through the parts of a date (day, month, year) before it leaves it.
+    QStringList reached;
+    for (int i = 0; i < 40; ++i) {
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY(focus);
+        if (!reached.contains(focus->objectName()))
+            reached << focus->objectName();
+        QTest::keyClick(focus, Qt::Key_Tab);
+    }
+    for (const char *name : {"span", "from", "to", "runs", "deleteRun", "export", "import",
+                             "missionRates", "totalsChart"})
+        QVERIFY2(reached.contains(name), qPrintable(name + (": " + reached.join(", "))));
+}
+
+QTEST_MAIN(PracticeLogTest)
+#include "tst_practice_log.moc"
