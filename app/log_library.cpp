@@ -29,14 +29,14 @@ const practice::Module *loadPracticeLog(QString *error) {
         const QString path = dir + u'/' + name;
         if (!QFileInfo::exists(path))
             continue;
-        // Never unloaded: the log's objects live until the program ends.
-        auto *library = new QLibrary(path);
+        // Loaded until the program ends: a QLibrary unloads only when asked to, and the log's
+        // objects live as long as the program.
+        QLibrary library(path);
         const auto entry = reinterpret_cast<CompanionPracticeLogEntry>(
-            library->resolve(COMPANION_PRACTICE_LOG_ENTRY));
+            library.resolve(COMPANION_PRACTICE_LOG_ENTRY));
         if (entry && (module = entry()))
             return module;
-        tried << library->errorString();
-        delete library;
+        tried << library.errorString();
     }
     *error = tried.isEmpty()
                  ? QStringLiteral("The practice log cannot be used: its library %1 is not "

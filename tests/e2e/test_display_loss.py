@@ -1,6 +1,7 @@
 """The X server going away under the running program: Qt's one sentence about the broken
 connection, status 1, and no crash, whatever the program was showing."""
 
+import os
 import shutil
 import signal
 import time
@@ -49,7 +50,12 @@ class DisplayLoss(unittest.TestCase):
                 try:
                     if sound and shutil.which("pulseaudio"):
                         PulseServer(session)
-                    program = session.start_program(args=arguments)
+                    # The program ends from inside its event loop here, leaving what it holds to
+                    # the end of the process on purpose: a sanitizer build is not to call that a
+                    # leak.
+                    asan = ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"), "detect_leaks=0"]))
+                    program = session.start_program(extra_env={"ASAN_OPTIONS": asan},
+                                                    args=arguments)
                     open_what(session, program)
                     self.assertTrue(program.alive())
                     session.xvfb.send_signal(signal.SIGKILL)
