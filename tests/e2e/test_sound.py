@@ -2,7 +2,9 @@
 off by the next and cues heard to their end after Reset, with silence between them; what mixers
 see of the program; time kept without a server, and sound that comes back when a server comes
 (back) after the program started. PulseAudio's server, or PipeWire's with
-ORVEX_SOUND_SERVER=pipewire."""
+ORVEX_SOUND_SERVER=pipewire: there the graph runs at its own rate, so the sink does not pass a
+cue on sample for sample, and cues come up to about a tenth of a second off their second, so
+the timing and likeness checks made for PulseAudio's null sink do not all hold."""
 
 import os
 import time
