@@ -8,15 +8,17 @@
 // The slow part of a connection (reading the library's configuration, looking up the user)
 // is done by a thread of the player's own, away from that lock.
 //
-// The stream is made when the player is made and lives until it ends. A cue empties the
-// stream first; the server's answer to that hands the stream the cue and lets it play.
+// The stream is made when the player is made and lives until it ends. A cue still playing is
+// emptied out of it first; the server's answer to that (or, on a stream that has run dry, to
+// a question about its timing) hands the stream the new cue and lets it play. A cue whose
+// answer comes later than StaleAfter after its tick is not played: the server was away (a
+// frozen server, a machine that slept), and a cue out of step with the clock is worse than
+// none.
+//
 // Between cues the stream is paused on PulseAudio's server, which starts a cue late (by tens
-// of milliseconds) on a stream that ran dry. PipeWire's server fades a paused stream back in,
-// swallowing a cue's first tenth of a second, and plays silence on a dry 16-bit stream: there
-// the stream runs dry between cues instead.
-// A cue whose answer comes later than StaleAfter after its tick is not played: the server
-// was away (a frozen server, a machine that slept), and a cue out of step with the clock is
-// worse than none. Some time after a cue has ended the stream is paused again.
+// of milliseconds) on a stream that has run dry. PipeWire's server starts a cue on a paused
+// stream late and with its beginning cut (by about a tenth of a second), and plays silence on
+// a dry 16-bit stream, which it lists as paused: there the stream runs dry between cues.
 //
 // A connection, once lost (the server restarted) or never made (no server yet), is not
 // retried by the library: the player tries again a second later, and again, so that its
