@@ -39,8 +39,8 @@ begun=$(date +%s)
 stage "packages" sh scripts/install-deps.sh build \
     dpkg-dev lintian desktop-file-utils appstream devscripts xvfb xauth xdotool clang-14 \
     libclang-rt-14-dev dbus at-spi2-core python3-xlib python3-pyatspi gir1.2-atspi-2.0 \
-    pulseaudio pulseaudio-utils python3-numpy clang-format git openbox x11-utils weston \
-    qt6-wayland mutter xwayland orca speech-dispatcher \
+    pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber python3-numpy clang-format \
+    git openbox x11-utils weston qt6-wayland mutter xwayland orca speech-dispatcher \
     speech-dispatcher-espeak-ng espeak-ng
 
 stage "formatting and artwork" sh scripts/check-tree.sh
