@@ -10,9 +10,15 @@ sh scripts/install-deps.sh build \
     dpkg-dev lintian desktop-file-utils appstream devscripts xvfb xauth xdotool clang-14 \
     libclang-rt-14-dev dbus at-spi2-core python3-xlib python3-pyatspi gir1.2-atspi-2.0 \
     pulseaudio pulseaudio-utils python3-numpy clang-format git openbox x11-utils weston \
-    qt6-wayland
+    qt6-wayland libc++-14-dev libc++abi-14-dev
 
 sh scripts/check-tree.sh
+
+# The rules, the number reader among them, compile with clang and LLVM's C++ library, which
+# (like the one of macOS) reads no doubles with std::from_chars: compiled, not linked.
+cmake -S . -B build/libcxx -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 \
+    -DCMAKE_CXX_FLAGS=-stdlib=libc++ -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DBUILD_TESTING=OFF
+cmake --build build/libcxx --target companion_rules
 
 # Sanitizers first, so that the last summary printed is the whole suite's.
 cmake --preset asan
