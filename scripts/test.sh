@@ -2,15 +2,16 @@
 # Builds the program and runs every test (installing what they need on Debian 12): the unit,
 # window, random-walk, package (contents, hardening, two builds' bytes) and end-to-end tests,
 # the same suites again under Address- and UndefinedBehaviorSanitizer, a short bounded run of
-# each fuzzer, and checks that the sources are formatted and that the committed pictures are
-# what the artwork tool draws.
+# each fuzzer, the build on Qt alone (as on Windows and macOS) with its window and end-to-end
+# tests, a compile of the rules with LLVM's C++ library, and checks that the sources are
+# formatted and that the committed pictures are what the artwork tool draws.
 set -eu
 cd "$(dirname "$0")/.."
 sh scripts/install-deps.sh build \
     dpkg-dev lintian desktop-file-utils appstream devscripts xvfb xauth xdotool clang-14 \
     libclang-rt-14-dev dbus at-spi2-core python3-xlib python3-pyatspi gir1.2-atspi-2.0 \
     pulseaudio pulseaudio-utils python3-numpy clang-format git openbox x11-utils weston \
-    qt6-wayland libc++-14-dev libc++abi-14-dev
+    qt6-wayland libc++-14-dev libc++abi-14-dev qt6-multimedia-dev
 
 sh scripts/check-tree.sh
 
@@ -30,6 +31,12 @@ ctest --preset asan --timeout 300 -LE package
 cmake -S tests/fuzz -B build/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++-14
 cmake --build build/fuzz
 bash tests/fuzz/run_fuzzers.sh build/fuzz 20
+
+# The build on Qt alone, as on Windows and macOS: its links, the window tests and the
+# end-to-end tests, sound included (through Qt Multimedia).
+cmake --preset portable
+cmake --build --preset portable
+ctest --preset portable --timeout 300 -L 'portable|window|e2e'
 
 cmake --preset dev
 cmake --build --preset dev

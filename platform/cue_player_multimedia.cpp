@@ -1,0 +1,88 @@
+// Plays a WAV image from memory in the background through Qt Multimedia (QAudioSink), for
+// systems without the sound server's client library the Linux player uses.
+//
+// The sink pulls the samples straight from the caller's bytes on the user-interface thread's
+// event loop; starting it returns at once. Without an output device nothing plays. A sink
+// reports itself idle shortly before its last samples are heard, so it is kept until the next
+// cue replaces it, or let go a second after it went idle.
+#include "timer/cue_player.h"
+#include "timer/wav_image.h"
+
+#include <QAudioFormat>
+#include <QAudioSink>
+#include <QBuffer>
+#include <QFile>
+#include <QMediaDevices>
+#include <QTimer>
+
+struct CuePlayer::Output {
+    std::unique_ptr<QAudioSink> sink; // the cue playing, or its tail
+    QBuffer samples;                  // over the caller's bytes, not a copy
+    QTimer release;
+    int started = 0;
+
+    Output() {
+        release.setSingleShot(true);
+        release.setInterval(1000);
+        QObject::connect(&release, &QTimer::timeout, [this] { stop(); });
+    }
+
+    void stop() {
+        release.stop();
+        if (sink) {
+            sink->stop();
+            sink.reset();
+        }
+        samples.close();
+        samples.setData(QByteArray());
+    }
+};
+
+CuePlayer::CuePlayer() = default;
+
+CuePlayer::~CuePlayer() {
+    stop();
+}
+
+void CuePlayer::stop() {
+    if (output)
+        output->stop();
+}
+
+void CuePlayer::play(const QByteArray &image) {
+    stop();
+    const WavImage wav = parseWavImage(image);
+    if (!wav.playable() || wav.frames() == 0)
+        return;
+    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+    if (device.isNull())
+        return;
+    if (!output)
+        output = std::make_unique<Output>();
+
+    QAudioFormat format;
+    format.setSampleRate(wav.sampleRate);
+    format.setChannelCount(wav.channels);
+    format.setSampleFormat(wav.bitsPerSample == 8 ? QAudioFormat::UInt8 : QAudioFormat::Int16);
+
+    Output &o = *output;
+    o.samples.setData(
+        QByteArray::fromRawData(image.constData() + wav.dataOffset, wav.frames() * wav.frameBytes));
+    if (!o.samples.open(QIODevice::ReadOnly))
+        return;
+    o.sink = std::make_unique<QAudioSink>(device, format);
+    QAudioSink *sink = o.sink.get();
+    QObject::connect(sink, &QAudioSink::stateChanged, sink, [&o](QAudio::State state) {
+        if (state == QAudio::IdleState)
+            o.release.start();
+    });
+    sink->start(&o.samples);
+    if (sink->error() == QAudio::NoError && sink->state() != QAudio::StoppedState)
+        ++o.started;
+    else
+        o.stop();
+}
+
+int CuePlayer::started() const {
+    return output ? output->started : 0;
+}
