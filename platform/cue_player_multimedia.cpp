@@ -15,6 +15,32 @@
 #include <QMediaDevices>
 #include <QTimer>
 
+namespace {
+
+QtMessageHandler previousHandler = nullptr;
+
+// The sound system's first look for a device reports a missing sound server as a warning; a
+// program without sound is no fault, and the program logs nothing.
+void quietAboutTheServer(QtMsgType type, const QMessageLogContext &context, const QString &text) {
+    if (type == QtWarningMsg && text.startsWith(QLatin1String("PulseAudioService:")))
+        return;
+    if (previousHandler)
+        previousHandler(type, context, text);
+}
+
+QAudioDevice outputDevice() {
+    static bool looked = false;
+    if (looked)
+        return QMediaDevices::defaultAudioOutput();
+    looked = true;
+    previousHandler = qInstallMessageHandler(quietAboutTheServer);
+    const QAudioDevice device = outputDevice();
+    qInstallMessageHandler(previousHandler);
+    return device;
+}
+
+} // namespace
+
 struct CuePlayer::Output {
     std::unique_ptr<QAudioSink> sink; // the cue playing, or its tail
     QBuffer samples;                  // over the caller's bytes, not a copy
@@ -54,7 +80,7 @@ void CuePlayer::play(const QByteArray &image) {
     const WavImage wav = parseWavImage(image);
     if (!wav.playable() || wav.frames() == 0)
         return;
-    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+    const QAudioDevice device = outputDevice();
     if (device.isNull())
         return;
     if (!output)
@@ -72,6 +98,9 @@ void CuePlayer::play(const QByteArray &image) {
         return;
     o.sink = std::make_unique<QAudioSink>(device, format);
     QAudioSink *sink = o.sink.get();
+    // The whole cue goes to the sound system at once, so that a busy event loop never leaves
+    // it without samples in the middle of a cue.
+    sink->setBufferSize(o.samples.size());
     QObject::connect(sink, &QAudioSink::stateChanged, sink, [&o](QAudio::State state) {
         if (state == QAudio::IdleState)
             o.release.start();
