@@ -1,10 +1,12 @@
 // Plays a WAV image from memory in the background through Qt Multimedia (QAudioSink), for
 // systems without the sound server's client library the Linux player uses.
 //
-// The sink pulls the samples straight from the caller's bytes on the user-interface thread's
-// event loop; starting it returns at once. Without an output device nothing plays. A sink
-// reports itself idle shortly before its last samples are heard, so it is kept until the next
-// cue replaces it, or let go a second after it went idle.
+// The sink pulls the samples from the player's share of the cue's bytes on the user-interface
+// thread's event loop; starting it returns at once. Without an output device nothing plays. A
+// sink reports itself idle shortly before its last samples are heard, so it is kept until the
+// next cue replaces it, or let go a second after it went idle. Unlike the Linux player, it has
+// a stream only while a cue plays, and finds the sound server once, when it first looks for a
+// device.
 #include "timer/cue_player.h"
 #include "timer/wav_image.h"
 
@@ -34,7 +36,7 @@ QAudioDevice outputDevice() {
         return QMediaDevices::defaultAudioOutput();
     looked = true;
     previousHandler = qInstallMessageHandler(quietAboutTheServer);
-    const QAudioDevice device = outputDevice();
+    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
     qInstallMessageHandler(previousHandler);
     return device;
 }
@@ -43,7 +45,8 @@ QAudioDevice outputDevice() {
 
 struct CuePlayer::Output {
     std::unique_ptr<QAudioSink> sink; // the cue playing, or its tail
-    QBuffer samples;                  // over the caller's bytes, not a copy
+    QByteArray image;                 // the player's share of the cue's bytes
+    QBuffer samples;                  // over those bytes, not a copy
     QTimer release;
     int started = 0;
 
@@ -61,6 +64,7 @@ struct CuePlayer::Output {
         }
         samples.close();
         samples.setData(QByteArray());
+        image.clear();
     }
 };
 
@@ -92,8 +96,9 @@ void CuePlayer::play(const QByteArray &image) {
     format.setSampleFormat(wav.bitsPerSample == 8 ? QAudioFormat::UInt8 : QAudioFormat::Int16);
 
     Output &o = *output;
-    o.samples.setData(
-        QByteArray::fromRawData(image.constData() + wav.dataOffset, wav.frames() * wav.frameBytes));
+    o.image = image;
+    o.samples.setData(QByteArray::fromRawData(o.image.constData() + wav.dataOffset,
+                                              wav.frames() * wav.frameBytes));
     if (!o.samples.open(QIODevice::ReadOnly))
         return;
     o.sink = std::make_unique<QAudioSink>(device, format);

@@ -1,5 +1,7 @@
-// A private PulseAudio server with a null sink (nothing is heard) on a socket in a folder of
-// the caller's: for the cue player's tests and the benchmark's cue figures.
+// A private sound server with a null sink (nothing is heard) on a socket in a folder of the
+// caller's: for the cue player's tests and the benchmark's cue figures. PulseAudio by default;
+// with CUE_SOUND_SERVER=pipewire, PipeWire with its session manager and its PulseAudio
+// protocol server, on a D-Bus session bus of its own.
 #pragma once
 
 #include <QCoreApplication>
@@ -8,6 +10,8 @@
 #include <QStringList>
 #include <QThread>
 #include <optional>
+#include <signal.h>
+#include <unistd.h>
 
 class SoundServer {
 public:
@@ -15,44 +19,81 @@ public:
         : folder(folder) {}
     ~SoundServer() { kill(); }
 
-    static bool available() {
-        return !QStandardPaths::findExecutable(QStringLiteral("pulseaudio")).isEmpty() &&
-               !QStandardPaths::findExecutable(QStringLiteral("pactl")).isEmpty();
+    static bool pipeWire() { return qgetenv("CUE_SOUND_SERVER") == "pipewire"; }
+
+    static QStringList programs() {
+        if (pipeWire())
+            return {QStringLiteral("pipewire"),       QStringLiteral("wireplumber"),
+                    QStringLiteral("pipewire-pulse"), QStringLiteral("dbus-run-session"),
+                    QStringLiteral("pactl"),          QStringLiteral("parec"),
+                    QStringLiteral("pacat")};
+        return {QStringLiteral("pulseaudio"), QStringLiteral("pactl"), QStringLiteral("parec"),
+                QStringLiteral("pacat")};
     }
 
-    QString address() const { return QStringLiteral("unix:") + folder + QStringLiteral("/native"); }
+    static bool available() {
+        for (const QString &program : programs())
+            if (QStandardPaths::findExecutable(program).isEmpty())
+                return false;
+        return true;
+    }
+
+    QString address() const {
+        return QStringLiteral("unix:") + folder +
+               (pipeWire() ? QStringLiteral("/pulse/native") : QStringLiteral("/native"));
+    }
 
     bool start() {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), folder);
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder);
+        env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        env.remove(QStringLiteral("PULSE_SERVER"));
         process.setProcessEnvironment(env);
         process.setStandardOutputFile(QProcess::nullDevice());
         process.setStandardErrorFile(QProcess::nullDevice());
-        process.start(
-            QStringLiteral("pulseaudio"),
-            {QStringLiteral("-n"), QStringLiteral("--daemonize=no"),
-             QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--use-pid-file=no"),
-             QStringLiteral("--load=module-native-protocol-unix auth-anonymous=1 socket=") +
-                 folder + QStringLiteral("/native"),
-             QStringLiteral("--load=module-null-sink sink_name=nullsink")});
+        // A process group of its own, so that the server's processes stop and end together.
+        process.setChildProcessModifier([] { setsid(); });
+        if (pipeWire())
+            process.start(QStringLiteral("dbus-run-session"),
+                          {QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"),
+                           QStringLiteral("pipewire & sleep 0.3; wireplumber & pipewire-pulse & "
+                                          "wait")});
+        else
+            process.start(
+                QStringLiteral("pulseaudio"),
+                {QStringLiteral("-n"), QStringLiteral("--daemonize=no"),
+                 QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--use-pid-file=no"),
+                 QStringLiteral("--load=module-native-protocol-unix auth-anonymous=1 socket=") +
+                     folder + QStringLiteral("/native"),
+                 QStringLiteral("--load=module-null-sink sink_name=nullsink")});
         if (!process.waitForStarted(5000))
             return false;
-        for (int i = 0; i < 100; ++i) {
-            if (pactl({QStringLiteral("info")}))
-                return true;
-            QThread::msleep(50);
-        }
-        return false;
+        group = process.processId();
+        if (!until([this] { return pactl({QStringLiteral("info")}).has_value(); }))
+            return false;
+        if (pipeWire() && !pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                                  QStringLiteral("sink_name=nullsink")}))
+            return false;
+        return until([this] {
+            return pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sinks")})
+                .value_or(QString())
+                .contains(QStringLiteral("nullsink"));
+        });
     }
 
     // Ends it the hard way, as a crash would; it leaves its socket file behind.
     void kill() {
         if (process.state() == QProcess::NotRunning)
             return;
-        process.kill();
+        ::kill(-group, SIGCONT);
+        ::kill(-group, SIGKILL);
         process.waitForFinished(5000);
     }
+
+    // Freezes the server (as a machine's suspend or a hung server would) and lets it go on.
+    void freeze() { ::kill(-group, SIGSTOP); }
+    void thaw() { ::kill(-group, SIGCONT); }
 
     // pactl's output for the arguments, or nothing when it fails.
     std::optional<QString> pactl(const QStringList &arguments) const {
@@ -66,16 +107,68 @@ public:
 
     // The properties the server holds for this process's client, as "key = "value"" lines.
     QString ourClient() const {
+        return ours(QStringLiteral("clients"), QStringLiteral("Client #"));
+    }
+
+    // This process's playback streams, as pactl lists them (state, properties), one per item.
+    QStringList ourStreams() const {
+        QStringList streams;
         const QString pid = QString::number(QCoreApplication::applicationPid());
         const QString all =
-            pactl({QStringLiteral("list"), QStringLiteral("clients")}).value_or(QString());
-        for (const QString &client : all.split(QStringLiteral("Client #")))
-            if (client.contains(QStringLiteral("application.process.id = \"%1\"").arg(pid)))
-                return client;
-        return {};
+            pactl({QStringLiteral("list"), QStringLiteral("sink-inputs")}).value_or(QString());
+        for (const QString &stream : all.split(QStringLiteral("Sink Input #")))
+            if (stream.contains(QStringLiteral("application.process.id = \"%1\"").arg(pid)))
+                streams << stream;
+        return streams;
+    }
+
+    // Starts recording the null sink as raw signed 16-bit stereo at 44.1 kHz into `path`.
+    void record(QProcess &recorder, const QString &path) const {
+        recorder.setStandardOutputFile(path);
+        recorder.setStandardErrorFile(QProcess::nullDevice());
+        recorder.start(QStringLiteral("parec"),
+                       {QStringLiteral("-s"), address(), QStringLiteral("--latency-msec=10"),
+                        QStringLiteral("-d"), QStringLiteral("nullsink.monitor"),
+                        QStringLiteral("--raw"), QStringLiteral("--format=s16le"),
+                        QStringLiteral("--rate=44100"), QStringLiteral("--channels=2")});
+        recorder.waitForStarted(5000);
+    }
+
+    // Starts a stream of silence from another client: a PulseAudio null sink hands its
+    // monitor nothing while no stream plays, and this keeps it going.
+    void playSilence(QProcess &player) const {
+        player.setStandardInputFile(QStringLiteral("/dev/zero"));
+        player.setStandardOutputFile(QProcess::nullDevice());
+        player.setStandardErrorFile(QProcess::nullDevice());
+        player.start(QStringLiteral("pacat"),
+                     {QStringLiteral("-s"), address(), QStringLiteral("--playback"),
+                      QStringLiteral("--latency-msec=20"), QStringLiteral("-d"),
+                      QStringLiteral("nullsink"), QStringLiteral("--raw"),
+                      QStringLiteral("--format=s16le"), QStringLiteral("--rate=44100"),
+                      QStringLiteral("--channels=2")});
+        player.waitForStarted(5000);
     }
 
 private:
+    template <typename Check> static bool until(Check check) {
+        for (int i = 0; i < 200; ++i) {
+            if (check())
+                return true;
+            QThread::msleep(50);
+        }
+        return false;
+    }
+
+    QString ours(const QString &list, const QString &separator) const {
+        const QString pid = QString::number(QCoreApplication::applicationPid());
+        const QString all = pactl({QStringLiteral("list"), list}).value_or(QString());
+        for (const QString &item : all.split(separator))
+            if (item.contains(QStringLiteral("application.process.id = \"%1\"").arg(pid)))
+                return item;
+        return {};
+    }
+
     QString folder;
     QProcess process;
+    pid_t group = 0;
 };

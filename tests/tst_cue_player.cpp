@@ -1,14 +1,18 @@
 // The cue player with no sound server, and with a private one (a null sink, nothing heard)
-// that goes away and comes back: what reaches the server, what mixers are told, and that the
-// player never prints, never reads bytes it has let go of, and never hangs.
+// that goes away, freezes and comes back: what reaches the server, what mixers are told, what
+// the sink plays after a cue, and that the player never prints, never reads bytes it has let
+// go of, and never hangs. Run once with PulseAudio and once with PipeWire (CUE_SOUND_SERVER).
 #include "tests/sound_server.h"
 #include "timer/cue_player.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTest>
+#include <QtEndian>
 #include <memory>
 #include <optional>
 #include <unistd.h>
@@ -46,6 +50,42 @@ private:
 // loaded machine without letting a hang pass.
 constexpr int Patience = 5000;
 
+// The desktop entry's file name (without .desktop) and its Icon= line.
+QString desktopEntryId() {
+    return QFileInfo(QStringLiteral(DESKTOP_ENTRY)).completeBaseName();
+}
+
+QString desktopEntryIcon() {
+    QFile entry(QStringLiteral(DESKTOP_ENTRY));
+    if (!entry.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    while (!entry.atEnd()) {
+        const QString line = QString::fromUtf8(entry.readLine()).trimmed();
+        if (line.startsWith(QStringLiteral("Icon=")))
+            return line.mid(5);
+    }
+    return {};
+}
+
+// The left channel of a raw signed 16-bit stereo recording.
+QList<int> leftChannel(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray raw = file.readAll();
+    QList<int> samples;
+    for (qsizetype at = 0; at + 4 <= raw.size(); at += 4)
+        samples << qFromLittleEndian<qint16>(raw.constData() + at);
+    return samples;
+}
+
+int loudest(const QList<int> &samples, qsizetype from, qsizetype to) {
+    int most = 0;
+    for (qsizetype i = std::max<qsizetype>(from, 0); i < std::min(to, samples.size()); ++i)
+        most = std::max(most, std::abs(samples[i]));
+    return most;
+}
+
 } // namespace
 
 class CuePlayerTest : public QObject {
@@ -61,9 +101,15 @@ private slots:
     void cuesCutShortAndLetGo();
     void mixersSeeTheProgram_data();
     void mixersSeeTheProgram();
+    void oneStreamWhileThePlayerLives();
+    void silenceAfterACue_data();
+    void silenceAfterACue();
+    void lateCuesAreNeverHeard_data();
+    void lateCuesAreNeverHeard();
 
 private:
     void needServer();
+    void waitForStream();
 
     QTemporaryDir folder;
     std::optional<SoundServer> server;
@@ -90,12 +136,18 @@ void CuePlayerTest::cleanup() {
 }
 
 void CuePlayerTest::needServer() {
-    if (QStandardPaths::findExecutable(QStringLiteral("pulseaudio")).isEmpty() ||
-        QStandardPaths::findExecutable(QStringLiteral("pactl")).isEmpty())
-        QSKIP("needs pulseaudio and pactl (pulseaudio, pulseaudio-utils)");
+    if (!SoundServer::available())
+        QSKIP(
+            qPrintable(QStringLiteral("needs ") + SoundServer::programs().join(QLatin1Char(' '))));
     server.emplace(folder.path());
     QVERIFY2(server->start(), "the private sound server did not start");
     qputenv("PULSE_SERVER", server->address().toUtf8());
+}
+
+// A cue that comes while the player is still connecting may be dropped as late on a busy
+// machine; tests that count cues heard wait for the player's stream first.
+void CuePlayerTest::waitForStream() {
+    QTRY_COMPARE_WITH_TIMEOUT(server->ourStreams().size(), 1, Patience);
 }
 
 void CuePlayerTest::silentWithoutAServer() {
@@ -122,6 +174,7 @@ void CuePlayerTest::silentWithoutAServer() {
 void CuePlayerTest::playsThroughAServer() {
     needServer();
     CuePlayer player;
+    waitForStream();
     // Both formats: 8 kHz mono 8-bit and 44.1 kHz stereo 16-bit.
     const QByteArray count = cueResource(105);
     player.play(count);
@@ -138,6 +191,7 @@ void CuePlayerTest::playsThroughAServer() {
 void CuePlayerTest::comesBackWithTheServer() {
     needServer();
     CuePlayer player;
+    waitForStream();
     const QByteArray cue = cueResource(104);
     player.play(cue);
     QTRY_COMPARE_WITH_TIMEOUT(player.started(), 1, Patience);
@@ -149,8 +203,10 @@ void CuePlayerTest::comesBackWithTheServer() {
     }
     QCOMPARE(player.started(), 1);
 
-    // The same server again, on the same socket: the next cue reaches it.
+    // The same server again, on the same socket: the player's stream comes back by itself,
+    // before any cue, and the next cue reaches it.
     QVERIFY(server->start());
+    waitForStream();
     player.play(cue);
     QTRY_COMPARE_WITH_TIMEOUT(player.started(), 2, Patience);
     player.play(cue);
@@ -193,34 +249,165 @@ void CuePlayerTest::mixersSeeTheProgram_data() {
     QTest::addColumn<QByteArray>("variable");
     QTest::addColumn<QByteArray>("value");
     QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QStringList>("absent");
 
-    QTest::newRow("ours") << QByteArray() << QByteArray()
-                          << QStringList{"application.name = \"Orvex companion\"",
-                                         "application.icon_name = \"orvex-companion\"",
-                                         "media.role = \"event\""};
+    // The program's own name, id and icon, and no role: with the "event" role the server would
+    // give the cues the volume and mute of system sounds.
+    const QString name = QStringLiteral("application.name = \"Orvex companion\"");
+    const QString id = QStringLiteral("application.id = \"%1\"").arg(desktopEntryId());
+    const QString icon = QStringLiteral("application.icon_name = \"%1\"").arg(desktopEntryIcon());
+    const QString role = QStringLiteral("media.role = ");
+    QTest::newRow("ours") << QByteArray() << QByteArray() << QStringList{name, id, icon}
+                          << QStringList{role};
     QTest::newRow("PULSE_PROP") << QByteArray("PULSE_PROP") << QByteArray("media.role=alarm")
-                                << QStringList{"application.name = \"Orvex companion\"",
-                                               "media.role = \"alarm\""};
+                                << QStringList{name, id, icon,
+                                               QStringLiteral("media.role = \"alarm\"")}
+                                << QStringList{};
     QTest::newRow("PULSE_PROP_key")
         << QByteArray("PULSE_PROP_application.name") << QByteArray("Bench timer")
-        << QStringList{"application.name = \"Bench timer\"",
-                       "application.icon_name = \"orvex-companion\"", "media.role = \"event\""};
+        << QStringList{QStringLiteral("application.name = \"Bench timer\""), id, icon}
+        << QStringList{name, role};
 }
 
 void CuePlayerTest::mixersSeeTheProgram() {
     QFETCH(QByteArray, variable);
     QFETCH(QByteArray, value);
     QFETCH(QStringList, shown);
+    QFETCH(QStringList, absent);
+    QVERIFY2(!desktopEntryIcon().isEmpty(), DESKTOP_ENTRY " has no Icon=");
     needServer();
     if (!variable.isEmpty())
         qputenv(variable.constData(), value);
     CuePlayer player;
+    waitForStream();
     const QByteArray cue = cueResource(103);
     player.play(cue);
     QTRY_COMPARE_WITH_TIMEOUT(player.started(), 1, Patience);
-    const QString client = server->ourClient();
+    // What a mixer lists: the stream, with the program's properties.
+    const QStringList streams = server->ourStreams();
+    QCOMPARE(streams.size(), 1);
     for (const QString &line : shown)
-        QVERIFY2(client.contains(line), qPrintable(line + QStringLiteral(" not in:\n") + client));
+        QVERIFY2(streams[0].contains(line),
+                 qPrintable(line + QStringLiteral(" not in:\n") + streams[0]));
+    for (const QString &line : absent)
+        QVERIFY2(!streams[0].contains(line),
+                 qPrintable(line + QStringLiteral(" in:\n") + streams[0]));
+}
+
+void CuePlayerTest::oneStreamWhileThePlayerLives() {
+    needServer();
+    // The stream is there, paused, before the first cue, and the same one stays through
+    // cues, the pauses between them and a cue cut off by the next, paused whenever silent.
+    const auto stream = [this] {
+        const QStringList streams = server->ourStreams();
+        return streams.size() == 1 ? streams[0] : QString::number(streams.size()) + " streams";
+    };
+    const auto number = [](const QString &stream) {
+        return stream.section(QLatin1Char('\n'), 0, 0);
+    };
+    const auto paused = [](const QString &stream) {
+        return stream.contains(QStringLiteral("Corked: yes"));
+    };
+    CuePlayer player;
+    QTRY_VERIFY_WITH_TIMEOUT(paused(stream()), Patience);
+    const QString first = number(stream());
+
+    const QByteArray count = cueResource(102), ending = cueResource(107);
+    player.play(count);
+    QTRY_COMPARE_WITH_TIMEOUT(player.started(), 1, Patience);
+    QTRY_VERIFY_WITH_TIMEOUT(!paused(stream()), Patience);
+    QCOMPARE(number(stream()), first);
+    // Paused again once the cue is over (0.43 s and a second for its tail to leave the sink).
+    QTRY_VERIFY_WITH_TIMEOUT(paused(stream()), Patience);
+    QCOMPARE(number(stream()), first);
+
+    player.play(ending);
+    QTRY_COMPARE_WITH_TIMEOUT(player.started(), 2, Patience);
+    QTest::qWait(300);
+    player.play(count);
+    QTRY_COMPARE_WITH_TIMEOUT(player.started(), 3, Patience);
+    QVERIFY(!paused(stream()));
+    QCOMPARE(number(stream()), first);
+}
+
+void CuePlayerTest::silenceAfterACue_data() {
+    QTest::addColumn<int>("id");
+    QTest::addColumn<double>("seconds");
+    QTest::newRow("8-bit 8 kHz mono") << 105 << 0.700;
+    QTest::newRow("16-bit 44.1 kHz stereo") << 106 << 1.724;
+}
+
+void CuePlayerTest::silenceAfterACue() {
+    QFETCH(int, id);
+    QFETCH(double, seconds);
+    needServer();
+    CuePlayer player;
+    waitForStream();
+    QTemporaryFile recording;
+    QVERIFY(recording.open());
+    QProcess recorder, silence;
+    server->playSilence(silence);
+    server->record(recorder, recording.fileName());
+    // Seconds of sound recorded so far (the sink's monitor may hand them out in bursts).
+    const auto recorded = [&recording] {
+        return QFileInfo(recording.fileName()).size() / 176400.0;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(recorded() > 0.3, Patience);
+    const double before = recorded();
+    const QByteArray cue = cueResource(id);
+    player.play(cue);
+    QTRY_COMPARE_WITH_TIMEOUT(player.started(), 1, Patience);
+    QTRY_VERIFY_WITH_TIMEOUT(recorded() > before + seconds + 1.5, Patience);
+    recorder.terminate();
+    QVERIFY(recorder.waitForFinished(5000));
+    silence.kill();
+    silence.waitForFinished(5000);
+
+    const QList<int> samples = leftChannel(recording.fileName());
+    const auto onset = std::find_if(samples.begin(), samples.end(),
+                                    [](int sample) { return std::abs(sample) > 1000; });
+    QVERIFY2(onset != samples.end(), "the cue was not heard");
+    const qsizetype start = onset - samples.begin();
+    const auto at = [start](double second) { return start + qsizetype(second * 44100); };
+    QVERIFY(loudest(samples, start, at(seconds)) > 8000);
+    // After the cue's end nothing: no offset, no click, while the stream waits to be paused
+    // and after.
+    QVERIFY2(at(seconds + 1.2) < samples.size(), "the recording ends too soon");
+    const int after = loudest(samples, at(seconds + 0.05), at(seconds + 1.2));
+    QVERIFY2(after < 64, qPrintable(QStringLiteral("%1 after the cue").arg(after)));
+}
+
+void CuePlayerTest::lateCuesAreNeverHeard_data() {
+    QTest::addColumn<bool>("frozenFirst");
+    // The server freezes with the stream up, or before the player has connected at all.
+    QTest::newRow("stream up") << false;
+    QTest::newRow("connecting") << true;
+}
+
+void CuePlayerTest::lateCuesAreNeverHeard() {
+    QFETCH(bool, frozenFirst);
+    needServer();
+    const QByteArray cue = cueResource(104);
+    if (frozenFirst)
+        server->freeze();
+    CuePlayer player;
+    if (!frozenFirst) {
+        player.play(cue);
+        QTRY_COMPARE_WITH_TIMEOUT(player.started(), 1, Patience);
+        server->freeze();
+    }
+    const int before = player.started();
+    // Cues of ticks while the server is away: by the time it answers, they are 0.6 s late.
+    player.play(cue);
+    QTest::qWait(300);
+    player.play(cueResource(103));
+    QTest::qWait(300);
+    server->thaw();
+    QTest::qWait(1000);
+    QCOMPARE(player.started(), before);
+    // The next cue is heard.
+    player.play(cue);
+    QTRY_COMPARE_WITH_TIMEOUT(player.started(), before + 1, Patience);
 }
 
 QTEST_GUILESS_MAIN(CuePlayerTest)

@@ -1,16 +1,22 @@
-// Plays a WAV image from memory in the background, through the sound server's own client
-// library (PulseAudio's, which PipeWire's server also answers).
+// Plays cues through the sound server's client library (PulseAudio's, which PipeWire's server
+// also answers), on one lasting stream.
 //
-// The library runs its connection on a thread of its own (the threaded main loop); everything
-// here is done under that loop's lock, from the interface thread (play, stop) or from the
-// loop's callbacks. Nothing waits for the server: connecting, making a stream and handing it
-// the samples all finish in callbacks, so a cue costs the tick a lock and a few calls.
+// The library runs its connection on a thread of its own (the threaded main loop); the state
+// below is touched only under that loop's lock, from the interface thread (play, stop) or from
+// the loop's callbacks. Nothing waits for the server: connecting, making the stream and
+// handing it a cue all finish in callbacks, so a cue costs the tick a lock and a few calls.
+// The slow part of a connection (reading the library's configuration, looking up the user)
+// is done by a thread of the player's own, away from that lock.
 //
-// A connection, once lost (the server restarted, the machine slept) or never made (no server
-// yet), is not retried by the library. Each cue that finds none makes one new attempt, on the
-// loop's thread (setting up a connection reads the library's configuration and looks up the
-// user, which can take milliseconds); the cue plays as soon as the attempt succeeds, if that
-// is soon enough to still belong to its tick.
+// The stream is made paused when the player is made and lives until it ends. A cue empties
+// the stream first; the server's answer to that hands the stream the cue and lets it play.
+// A cue whose answer comes later than StaleAfter after its tick is not played: the server
+// was away (a frozen server, a machine that slept), and a cue out of step with the clock is
+// worse than none. Some time after a cue has ended the stream is paused again.
+//
+// A connection, once lost (the server restarted) or never made (no server yet), is not
+// retried by the library: the player tries again a second later, and again, so that its
+// stream is back before the next cue; a cue that finds no connection also makes an attempt.
 #include "timer/cue_player.h"
 
 #include "timer/wav_image.h"
@@ -18,7 +24,10 @@
 #include <QLibrary>
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <pulse/pulseaudio.h>
+#include <thread>
 
 namespace {
 
@@ -34,8 +43,10 @@ namespace {
     F(pa_context_rttime_new)                                                                       \
     F(pa_context_set_state_callback)                                                               \
     F(pa_context_unref)                                                                            \
-    F(pa_frame_size)                                                                               \
-    F(pa_mainloop_api_once)                                                                        \
+    F(pa_get_binary_name)                                                                          \
+    F(pa_get_host_name)                                                                            \
+    F(pa_get_user_name)                                                                            \
+    F(pa_gettimeofday)                                                                             \
     F(pa_operation_unref)                                                                          \
     F(pa_proplist_contains)                                                                        \
     F(pa_proplist_free)                                                                            \
@@ -44,8 +55,9 @@ namespace {
     F(pa_proplist_sets)                                                                            \
     F(pa_rtclock_now)                                                                              \
     F(pa_stream_connect_playback)                                                                  \
+    F(pa_stream_cork)                                                                              \
     F(pa_stream_disconnect)                                                                        \
-    F(pa_stream_drain)                                                                             \
+    F(pa_stream_flush)                                                                             \
     F(pa_stream_get_buffer_attr)                                                                   \
     F(pa_stream_get_state)                                                                         \
     F(pa_stream_new)                                                                               \
@@ -60,6 +72,7 @@ namespace {
     F(pa_threaded_mainloop_start)                                                                  \
     F(pa_threaded_mainloop_stop)                                                                   \
     F(pa_threaded_mainloop_unlock)                                                                 \
+    F(pa_timeval_add)                                                                              \
     F(pa_usec_to_bytes)
 
 struct PulseLibrary {
@@ -87,23 +100,29 @@ const PulseLibrary &pulse() {
     return library;
 }
 
-// What sound mixers show for the program's stream, unless the user's PULSE_PROP or
-// PULSE_PROP_<key> settings give their own.
+// What sound mixers show for the program, unless the user's PULSE_PROP or PULSE_PROP_<key>
+// settings give their own. No media role: with one, the server would keep the cues' volume
+// with every other program's of that role (system sounds, for "event"); without one, it keeps
+// it for this program alone, by its application id. The id and the icon are the desktop
+// entry's.
 const char *const Properties[][2] = {
     {PA_PROP_APPLICATION_NAME, "Orvex companion"},
-    {PA_PROP_APPLICATION_ICON_NAME, "orvex-companion"},
-    {PA_PROP_MEDIA_ROLE, "event"},
+    {PA_PROP_APPLICATION_ID, COMPANION_APP_ID},
+    {PA_PROP_APPLICATION_ICON_NAME, COMPANION_ICON_NAME},
 };
+
+const pa_sample_spec StreamFormat = {PA_SAMPLE_S16LE, CueSound::Rate, CueSound::Channels};
 
 // The latency the stream asks for: about how soon after its tick a cue is heard.
 constexpr pa_usec_t Latency = 40 * PA_USEC_PER_MSEC;
-// A cue whose connection came later than this is not played: it would be heard out of step
-// with the clock, and the next tick is near.
+// A cue that the server is ready for later than this after its tick is not played: it would
+// be heard out of step with the clock, and the next tick is near.
 constexpr pa_usec_t StaleAfter = 250 * PA_USEC_PER_MSEC;
-// When the server reports a cue drained, its last samples may still wait in the sink for up
-// to the sink's latency; taking the stream away then would cut them off. So the stream stays
-// this long after the drain (unless the next cue replaces it first).
-constexpr pa_usec_t ReleaseAfter = 1000 * PA_USEC_PER_MSEC;
+// How long after a lost or failed connection the player tries again.
+constexpr pa_usec_t RetryAfter = 1000 * PA_USEC_PER_MSEC;
+// The stream is paused this long after a cue's last samples were handed over: by then they
+// have left the sink, so pausing cuts nothing off.
+constexpr pa_usec_t PauseAfter = 1000 * PA_USEC_PER_MSEC;
 
 bool userSets(const char *key) {
     if (qEnvironmentVariableIsSet(QByteArray("PULSE_PROP_") + key))
@@ -116,6 +135,23 @@ bool userSets(const char *key) {
     if (given)
         pulse().pa_proplist_free(given);
     return found;
+}
+
+// The properties of a new connection: ours, and those the library would otherwise look up
+// while it connects (under the loop's lock).
+pa_proplist *connectionProperties() {
+    pa_proplist *properties = pulse().pa_proplist_new();
+    for (const auto &[key, value] : Properties)
+        if (!userSets(key))
+            pulse().pa_proplist_sets(properties, key, value);
+    char text[256];
+    if (pulse().pa_get_user_name(text, sizeof text))
+        pulse().pa_proplist_sets(properties, PA_PROP_APPLICATION_PROCESS_USER, text);
+    if (pulse().pa_get_host_name(text, sizeof text))
+        pulse().pa_proplist_sets(properties, PA_PROP_APPLICATION_PROCESS_HOST, text);
+    if (pulse().pa_get_binary_name(text, sizeof text))
+        pulse().pa_proplist_sets(properties, PA_PROP_APPLICATION_PROCESS_BINARY, text);
+    return properties;
 }
 
 class Locked {
@@ -141,31 +177,43 @@ struct CuePlayer::Output {
     Output &operator=(const Output &) = delete;
 
     void connectSoon();
-    void connect();
+    void retryLater();
+    void dropRetryTimer();
+    void makeConnections();
+    void connect(pa_context *made);
     void dropContext();
-    void startStream();
+    void makeStream();
+    void requestPlay();
+    void send();
+    void pauseLater(pa_usec_t delay);
+    void dropPauseTimer();
     void releaseStream();
 
     static void contextChanged(pa_context *context, void *self);
     static void streamChanged(pa_stream *stream, void *self);
-    static void drained(pa_stream *stream, int success, void *self);
-    static void releaseLater(pa_mainloop_api *api, pa_time_event *event, const timeval *,
-                             void *self);
+    static void emptied(pa_stream *stream, int success, void *self);
+    static void pauseNow(pa_mainloop_api *api, pa_time_event *event, const timeval *, void *self);
+    static void retryNow(pa_mainloop_api *api, pa_time_event *event, const timeval *, void *self);
     static void disconnectWhenMade(pa_stream *stream, void *);
 
     pa_threaded_mainloop *loop = nullptr; // null when the library could not start its thread
     pa_context *context = nullptr;
-    pa_stream *stream = nullptr; // the cue playing, or its tail still in the sink
-    pa_time_event *release = nullptr;
+    pa_stream *stream = nullptr;
+    pa_time_event *pauseTimer = nullptr;
+    pa_time_event *retryTimer = nullptr;
 
-    // The cue to play: its samples (in the caller's bytes), their format, and when it was due.
-    const char *samples = nullptr;
-    size_t length = 0;
-    pa_sample_spec format{};
+    // The cue to play (the player's own share of its bytes) and when it was due.
+    CueSound pending;
     pa_usec_t due = 0;
-    bool waiting = false; // for the connection to come up
-    bool connectQueued = false;
+    bool connecting = false; // an attempt is under way
     bool closing = false;
+
+    // The thread that makes new connections, woken by connectSoon().
+    std::thread maker;
+    std::mutex makerMutex;
+    std::condition_variable makerWake;
+    bool makeRequested = false;
+    bool makerEnds = false;
 
     std::atomic<int> started{0};
 };
@@ -180,15 +228,27 @@ CuePlayer::Output::Output() {
     if (pulse().pa_threaded_mainloop_start(loop) < 0) {
         pulse().pa_threaded_mainloop_free(loop);
         loop = nullptr;
+        return;
     }
+    maker = std::thread([this] { makeConnections(); });
+    // The stream is there from the start, paused, for mixers to show.
+    Locked locked(loop);
+    connectSoon();
 }
 
 CuePlayer::Output::~Output() {
     if (!loop)
         return;
     {
+        std::lock_guard<std::mutex> guard(makerMutex);
+        makerEnds = true;
+    }
+    makerWake.notify_one();
+    maker.join();
+    {
         Locked locked(loop);
         closing = true;
+        dropRetryTimer();
         dropContext();
     }
     pulse().pa_threaded_mainloop_stop(loop);
@@ -196,35 +256,80 @@ CuePlayer::Output::~Output() {
 }
 
 void CuePlayer::Output::connectSoon() {
-    if (connectQueued)
+    if (connecting)
         return;
-    connectQueued = true;
-    const auto run = [](pa_mainloop_api *, void *self) {
-        auto *output = static_cast<Output *>(self);
-        output->connectQueued = false;
-        if (!output->closing)
-            output->connect();
-    };
-    pulse().pa_mainloop_api_once(pulse().pa_threaded_mainloop_get_api(loop), run, this);
+    connecting = true;
+    {
+        std::lock_guard<std::mutex> guard(makerMutex);
+        makeRequested = true;
+    }
+    makerWake.notify_one();
 }
 
-void CuePlayer::Output::connect() {
+void CuePlayer::Output::retryLater() {
+    if (closing || retryTimer)
+        return;
+    timeval at;
+    pulse().pa_gettimeofday(&at);
+    pulse().pa_timeval_add(&at, RetryAfter);
+    pa_mainloop_api *api = pulse().pa_threaded_mainloop_get_api(loop);
+    retryTimer = api->time_new(api, &at, retryNow, this);
+}
+
+void CuePlayer::Output::dropRetryTimer() {
+    if (!retryTimer)
+        return;
+    pulse().pa_threaded_mainloop_get_api(loop)->time_free(retryTimer);
+    retryTimer = nullptr;
+}
+
+void CuePlayer::Output::retryNow(pa_mainloop_api *api, pa_time_event *event, const timeval *,
+                                 void *self) {
+    auto *output = static_cast<Output *>(self);
+    api->time_free(event);
+    output->retryTimer = nullptr;
+    const pa_context_state_t state =
+        output->context ? pulse().pa_context_get_state(output->context) : PA_CONTEXT_UNCONNECTED;
+    if (!PA_CONTEXT_IS_GOOD(state))
+        output->connectSoon();
+}
+
+void CuePlayer::Output::makeConnections() {
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> guard(makerMutex);
+            makerWake.wait(guard, [this] { return makeRequested || makerEnds; });
+            if (makerEnds)
+                return;
+            makeRequested = false;
+        }
+        // Away from the loop's lock: the library reads its configuration files here, and the
+        // properties look up the user and the host.
+        pa_proplist *properties = connectionProperties();
+        pa_context *made = pulse().pa_context_new_with_proplist(
+            pulse().pa_threaded_mainloop_get_api(loop), nullptr, properties);
+        pulse().pa_proplist_free(properties);
+        Locked locked(loop);
+        connect(made);
+    }
+}
+
+void CuePlayer::Output::connect(pa_context *made) {
     dropContext();
-    pa_proplist *properties = pulse().pa_proplist_new();
-    for (const auto &[key, value] : Properties)
-        if (!userSets(key))
-            pulse().pa_proplist_sets(properties, key, value);
-    context = pulse().pa_context_new_with_proplist(pulse().pa_threaded_mainloop_get_api(loop),
-                                                   nullptr, properties);
-    pulse().pa_proplist_free(properties);
+    context = made;
     if (!context) {
-        waiting = false;
+        connecting = false;
+        pending = {};
+        retryLater();
         return;
     }
     pulse().pa_context_set_state_callback(context, contextChanged, this);
     // No autospawn: a player of short cues never starts a sound server of its own.
-    if (pulse().pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
-        waiting = false;
+    if (pulse().pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+        connecting = false;
+        pending = {};
+        retryLater();
+    }
 }
 
 void CuePlayer::Output::dropContext() {
@@ -241,56 +346,47 @@ void CuePlayer::Output::contextChanged(pa_context *context, void *self) {
     auto *output = static_cast<Output *>(self);
     switch (pulse().pa_context_get_state(context)) {
     case PA_CONTEXT_READY:
-        if (output->waiting)
-            output->startStream();
+        output->connecting = false;
+        output->makeStream();
         break;
     case PA_CONTEXT_FAILED:
     case PA_CONTEXT_TERMINATED:
-        // The cue waiting is not heard; the next one tries again.
-        output->waiting = false;
+        // The cue waiting is not heard.
+        output->connecting = false;
+        output->pending = {};
+        output->releaseStream();
+        output->retryLater();
         break;
     default:
         break;
     }
 }
 
-void CuePlayer::Output::startStream() {
-    waiting = false;
-    if (pulse().pa_rtclock_now() - due > StaleAfter)
-        return;
-    stream = pulse().pa_stream_new(context, "Timer cue", &format, nullptr);
+void CuePlayer::Output::makeStream() {
+    stream = pulse().pa_stream_new(context, "Timer cues", &StreamFormat, nullptr);
     if (!stream)
         return;
     pulse().pa_stream_set_state_callback(stream, streamChanged, this);
     pa_buffer_attr buffer;
     buffer.maxlength = static_cast<uint32_t>(-1);
-    buffer.tlength = static_cast<uint32_t>(pulse().pa_usec_to_bytes(Latency, &format));
+    buffer.tlength = static_cast<uint32_t>(pulse().pa_usec_to_bytes(Latency, &StreamFormat));
     buffer.prebuf = static_cast<uint32_t>(-1);
     buffer.minreq = static_cast<uint32_t>(-1);
     buffer.fragsize = static_cast<uint32_t>(-1);
-    if (pulse().pa_stream_connect_playback(stream, nullptr, &buffer, PA_STREAM_ADJUST_LATENCY,
-                                           nullptr, nullptr) < 0)
+    const auto flags =
+        static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_ADJUST_LATENCY);
+    if (pulse().pa_stream_connect_playback(stream, nullptr, &buffer, flags, nullptr, nullptr) < 0)
         releaseStream();
 }
 
 void CuePlayer::Output::streamChanged(pa_stream *stream, void *self) {
     auto *output = static_cast<Output *>(self);
     switch (pulse().pa_stream_get_state(stream)) {
-    case PA_STREAM_READY: {
-        // The whole cue at once: the server queues up to maxlength (4 MiB unless configured
-        // lower), far more than the longest cue, so nothing needs feeding later and the
-        // caller's bytes are not read after this.
-        const size_t room = pulse().pa_stream_get_buffer_attr(stream)->maxlength;
-        const size_t frame = pulse().pa_frame_size(&output->format);
-        const size_t length = std::min(output->length, room / frame * frame);
-        if (pulse().pa_stream_write(stream, output->samples, length, nullptr, 0, PA_SEEK_RELATIVE) <
-            0)
-            break;
-        ++output->started;
-        if (pa_operation *draining = pulse().pa_stream_drain(stream, drained, output))
-            pulse().pa_operation_unref(draining);
+    case PA_STREAM_READY:
+        // A new stream holds nothing to empty: the cue waiting for it goes straight in.
+        if (!output->pending.isEmpty())
+            output->send();
         break;
-    }
     case PA_STREAM_FAILED:
     case PA_STREAM_TERMINATED:
         output->releaseStream();
@@ -300,28 +396,68 @@ void CuePlayer::Output::streamChanged(pa_stream *stream, void *self) {
     }
 }
 
-void CuePlayer::Output::drained(pa_stream *stream, int success, void *self) {
-    // A stream taken away before its drain never gets here (the library cancels the drain).
-    auto *output = static_cast<Output *>(self);
-    if (!success || stream != output->stream || output->release)
-        return;
-    output->release = pulse().pa_context_rttime_new(
-        output->context, pulse().pa_rtclock_now() + ReleaseAfter, releaseLater, output);
+void CuePlayer::Output::requestPlay() {
+    // Emptying the stream cuts off the cue still in it; the answer says the server is there
+    // to play the next one now.
+    if (pa_operation *emptying = pulse().pa_stream_flush(stream, emptied, this))
+        pulse().pa_operation_unref(emptying);
+    else
+        pending = {};
 }
 
-void CuePlayer::Output::releaseLater(pa_mainloop_api *api, pa_time_event *event, const timeval *,
-                                     void *self) {
+void CuePlayer::Output::emptied(pa_stream *stream, int, void *self) {
+    // Every cue asks; the first answer plays the latest cue, and the later answers find it
+    // gone. The server takes requests in order, so the answered emptying came before this cue.
+    auto *output = static_cast<Output *>(self);
+    if (stream == output->stream && !output->pending.isEmpty())
+        output->send();
+}
+
+void CuePlayer::Output::send() {
+    const CueSound cue = std::exchange(pending, CueSound());
+    if (pulse().pa_rtclock_now() - due > StaleAfter)
+        return;
+    // The whole cue at once: the server queues up to maxlength (4 MiB unless configured
+    // lower), far more than the longest cue, so nothing needs feeding later. The library
+    // copies the samples.
+    const size_t room = pulse().pa_stream_get_buffer_attr(stream)->maxlength;
+    const size_t length = std::min(static_cast<size_t>(cue.length),
+                                   room / CueSound::FrameBytes * CueSound::FrameBytes);
+    if (pulse().pa_stream_write(stream, cue.samples(), length, nullptr, 0, PA_SEEK_RELATIVE) < 0)
+        return;
+    if (pa_operation *playing = pulse().pa_stream_cork(stream, 0, nullptr, nullptr))
+        pulse().pa_operation_unref(playing);
+    ++started;
+    const pa_usec_t duration =
+        static_cast<pa_usec_t>(cue.frames()) * PA_USEC_PER_SEC / CueSound::Rate;
+    pauseLater(duration + PauseAfter);
+}
+
+void CuePlayer::Output::pauseLater(pa_usec_t delay) {
+    dropPauseTimer();
+    pauseTimer =
+        pulse().pa_context_rttime_new(context, pulse().pa_rtclock_now() + delay, pauseNow, this);
+}
+
+void CuePlayer::Output::dropPauseTimer() {
+    if (!pauseTimer)
+        return;
+    pulse().pa_threaded_mainloop_get_api(loop)->time_free(pauseTimer);
+    pauseTimer = nullptr;
+}
+
+void CuePlayer::Output::pauseNow(pa_mainloop_api *api, pa_time_event *event, const timeval *,
+                                 void *self) {
     auto *output = static_cast<Output *>(self);
     api->time_free(event);
-    output->release = nullptr;
-    output->releaseStream();
+    output->pauseTimer = nullptr;
+    if (output->stream && pulse().pa_stream_get_state(output->stream) == PA_STREAM_READY)
+        if (pa_operation *pausing = pulse().pa_stream_cork(output->stream, 1, nullptr, nullptr))
+            pulse().pa_operation_unref(pausing);
 }
 
 void CuePlayer::Output::releaseStream() {
-    if (release) {
-        pulse().pa_threaded_mainloop_get_api(loop)->time_free(release);
-        release = nullptr;
-    }
+    dropPauseTimer();
     if (!stream)
         return;
     if (pulse().pa_stream_get_state(stream) == PA_STREAM_CREATING) {
@@ -352,50 +488,66 @@ void CuePlayer::Output::disconnectWhenMade(pa_stream *stream, void *) {
     }
 }
 
-// The library comes with the first player, the timer window's, so that no tick waits for it.
-CuePlayer::CuePlayer() {
-    pulse();
-}
+// The library comes with the player, the timer window's, so that no tick waits for it; the
+// stream is asked for at once.
+CuePlayer::CuePlayer()
+    : output(std::make_unique<Output>()) {}
 
 CuePlayer::~CuePlayer() = default;
 
 void CuePlayer::stop() {
-    if (!output || !output->loop)
+    if (!output->loop)
         return;
     Locked locked(output->loop);
-    output->waiting = false;
-    output->samples = nullptr;
-    output->releaseStream();
+    Output &o = *output;
+    o.pending = {};
+    o.dropPauseTimer();
+    if (o.stream && pulse().pa_stream_get_state(o.stream) == PA_STREAM_READY) {
+        if (pa_operation *emptying = pulse().pa_stream_flush(o.stream, nullptr, nullptr))
+            pulse().pa_operation_unref(emptying);
+        if (pa_operation *pausing = pulse().pa_stream_cork(o.stream, 1, nullptr, nullptr))
+            pulse().pa_operation_unref(pausing);
+    }
+}
+
+CueSound CuePlayer::converted(const QByteArray &image) {
+    for (const Known &cue : known)
+        if (cue.image == image)
+            return cue.sound;
+    // The eight cues are all the program plays; tests play more.
+    if (known.size() == 8)
+        known.erase(known.begin());
+    known.push_back({image, toStreamFormat(image)});
+    return known.back().sound;
 }
 
 void CuePlayer::play(const QByteArray &image) {
-    stop();
-    const WavImage wav = parseWavImage(image);
-    if (!wav.playable() || wav.frames() == 0)
+    const CueSound cue = converted(image);
+    if (cue.isEmpty()) {
+        stop();
         return;
-    if (!output)
-        output = std::make_unique<Output>();
+    }
     if (!output->loop)
         return;
 
     Locked locked(output->loop);
     Output &o = *output;
-    o.format.format = wav.bitsPerSample == 8 ? PA_SAMPLE_U8 : PA_SAMPLE_S16LE;
-    o.format.rate = static_cast<uint32_t>(wav.sampleRate);
-    o.format.channels = static_cast<uint8_t>(wav.channels);
-    o.samples = image.constData() + wav.dataOffset;
-    o.length = static_cast<size_t>(wav.frames() * wav.frameBytes);
+    o.pending = cue;
     o.due = pulse().pa_rtclock_now();
-    o.waiting = true;
     const pa_context_state_t state =
         o.context ? pulse().pa_context_get_state(o.context) : PA_CONTEXT_UNCONNECTED;
-    if (state == PA_CONTEXT_READY)
-        o.startStream();
-    else if (!PA_CONTEXT_IS_GOOD(state))
+    if (state == PA_CONTEXT_READY) {
+        if (!o.stream)
+            o.makeStream();
+        else if (pulse().pa_stream_get_state(o.stream) == PA_STREAM_READY)
+            o.requestPlay();
+        // Otherwise the stream is being made; it plays the cue when it is ready.
+    } else if (!PA_CONTEXT_IS_GOOD(state)) {
         o.connectSoon();
-    // Otherwise an earlier cue's attempt is still under way; it plays this cue when it is up.
+    }
+    // Otherwise a connection is under way; its stream plays the cue when it is ready.
 }
 
 int CuePlayer::started() const {
-    return output ? output->started.load() : 0;
+    return output->started.load();
 }

@@ -1,12 +1,21 @@
 // Plays a WAV image from memory in the background: our stand-in for the platform's
 // play-from-memory call. Starting a cue stops the one still playing; bytes that are not a
-// playable WAV image, or a missing sound server, play nothing, silently. A cue that finds no
-// sound server tries once to reach one, so sound comes back when the server (re)starts. The
-// first player made loads the sound server's client library; without it, nothing plays.
+// playable WAV image, or a missing sound server, play nothing, silently.
+//
+// The player keeps one stream at the sound server for as long as it lives (the timer window's
+// life), paused while nothing plays, so that sound mixers list the program, and remember its
+// volume, for the whole match. Every cue plays through it in one format. A player that finds
+// no sound server tries once more with its next cue, so sound comes back when the server
+// (re)starts. The first player made loads the sound server's client library; without it,
+// nothing plays. (That is the Linux player; platform/cue_player_multimedia.cpp says where the
+// one on Qt Multimedia differs.)
 #pragma once
+
+#include "timer/cue_sound.h"
 
 #include <QByteArray>
 #include <memory>
+#include <vector>
 
 class CuePlayer {
 public:
@@ -15,19 +24,26 @@ public:
     CuePlayer(const CuePlayer &) = delete;
     CuePlayer &operator=(const CuePlayer &) = delete;
 
-    // Plays the image whose bytes live in `image`. The caller keeps those bytes unchanged and
-    // alive until the next play(), stop() or the player's end: the samples are read from them
-    // in the background, not copied here. Returns at once.
+    // Plays the image. The player keeps its own share of the bytes (no copy is made), so the
+    // caller may change or free its array at once. Returns at once.
     void play(const QByteArray &image);
-    // Stops the cue still playing. Once it returns, the player no longer reads that cue's bytes.
+    // Stops the cue still playing.
     void stop();
 
     // For tests and figures: how many cues a sound server took to play.
     int started() const;
 
 private:
+    CueSound converted(const QByteArray &image);
+
+    struct Known {
+        QByteArray image;
+        CueSound sound;
+    };
+    // Each cue converted to the stream's format the first time it is played.
+    std::vector<Known> known;
     struct Output;
-    std::unique_ptr<Output> output; // made by the first cue that can be played
+    std::unique_ptr<Output> output;
 };
 
 // The bytes of an embedded cue by its id (101 to 108).

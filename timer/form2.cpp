@@ -294,11 +294,9 @@ void Form2::Timer2_Timer() {
 // ---- the sound cues
 
 void Form2::PlayCue(int id) {
-    QByteArray bytes = cueResource(id);
-    // The player stops the cue still playing before it lets go of the old bytes, then plays
-    // the new bytes from soundBuffer itself, where they stay until the next cue.
-    player.stop();
-    soundBuffer = std::move(bytes);
+    soundBuffer = cueResource(id);
+    // The player keeps its own share of the bytes while it plays them, and stops the cue
+    // still playing.
     player.play(soundBuffer);
     emit cueStarted(id);
 }
