@@ -1,21 +1,21 @@
 // Plays a WAV image from memory in the background through Qt Multimedia (QAudioSink), for
 // systems without the sound server's client library the Linux player uses.
 //
-// The sink pulls the samples from the player's share of the cue's bytes on the user-interface
-// thread's event loop; starting it returns at once. Without an output device nothing plays. A
-// sink reports itself idle shortly before its last samples are heard, so it is kept until the
-// next cue replaces it, or let go a second after it went idle. Unlike the Linux player, it has
-// a stream only while a cue plays, and finds the sound server once, when it first looks for a
-// device.
+// The cue's samples, from the player's share of its bytes (no copy), go to the sink at once,
+// as far as the sound system has room, and the rest as it plays; starting returns at once.
+// Without an output device nothing plays. A sink reports itself idle shortly before its last
+// samples are heard, so it is kept until the next cue replaces it, or let go a second after it
+// went idle. Unlike the Linux player, it has a stream only while a cue plays, and finds the
+// sound server once, when it first looks for a device.
 #include "timer/cue_player.h"
 #include "timer/wav_image.h"
 
 #include <QAudioFormat>
 #include <QAudioSink>
-#include <QBuffer>
 #include <QFile>
 #include <QMediaDevices>
 #include <QTimer>
+#include <algorithm>
 
 namespace {
 
@@ -45,25 +45,45 @@ QAudioDevice outputDevice() {
 
 struct CuePlayer::Output {
     std::unique_ptr<QAudioSink> sink; // the cue playing, or its tail
+    QIODevice *feed = nullptr;        // the sink's input
     QByteArray image;                 // the player's share of the cue's bytes
-    QBuffer samples;                  // over those bytes, not a copy
-    QTimer release;
+    const char *samples = nullptr;    // within image
+    qint64 length = 0;
+    qint64 written = 0;
+    QTimer more;    // hands the sink what did not fit at first
+    QTimer release; // lets the sink go after its cue
     int started = 0;
 
     Output() {
+        more.setInterval(20);
+        QObject::connect(&more, &QTimer::timeout, [this] { feedMore(); });
         release.setSingleShot(true);
         release.setInterval(1000);
         QObject::connect(&release, &QTimer::timeout, [this] { stop(); });
     }
 
+    // Writes as much of the rest of the cue as the sink has room for.
+    void feedMore() {
+        const qint64 room = std::min(sink->bytesFree(), length - written);
+        if (room > 0) {
+            const qint64 taken = feed->write(samples + written, room);
+            if (taken > 0)
+                written += taken;
+        }
+        if (written >= length)
+            more.stop();
+    }
+
     void stop() {
+        more.stop();
         release.stop();
         if (sink) {
             sink->stop();
             sink.reset();
         }
-        samples.close();
-        samples.setData(QByteArray());
+        feed = nullptr;
+        samples = nullptr;
+        length = written = 0;
         image.clear();
     }
 };
@@ -97,24 +117,31 @@ void CuePlayer::play(const QByteArray &image) {
 
     Output &o = *output;
     o.image = image;
-    o.samples.setData(QByteArray::fromRawData(o.image.constData() + wav.dataOffset,
-                                              wav.frames() * wav.frameBytes));
-    if (!o.samples.open(QIODevice::ReadOnly))
-        return;
+    o.samples = o.image.constData() + wav.dataOffset;
+    o.length = wav.frames() * wav.frameBytes;
     o.sink = std::make_unique<QAudioSink>(device, format);
     QAudioSink *sink = o.sink.get();
-    // The whole cue goes to the sound system at once, so that a busy event loop never leaves
-    // it without samples in the middle of a cue.
-    sink->setBufferSize(o.samples.size());
+    // Room for the whole cue: it is handed over at once, so it starts at once, and a busy event
+    // loop cannot leave it short of samples in the middle. Whatever the sound system has no
+    // room for yet follows as it plays.
+    sink->setBufferSize(o.length);
     QObject::connect(sink, &QAudioSink::stateChanged, sink, [&o](QAudio::State state) {
-        if (state == QAudio::IdleState)
+        if (state == QAudio::IdleState && o.written >= o.length)
             o.release.start();
     });
-    sink->start(&o.samples);
-    if (sink->error() == QAudio::NoError && sink->state() != QAudio::StoppedState)
-        ++o.started;
-    else
+    o.feed = sink->start();
+    if (!o.feed || sink->error() != QAudio::NoError || sink->state() == QAudio::StoppedState) {
         o.stop();
+        return;
+    }
+    o.feedMore();
+    if (o.written == 0) {
+        o.stop();
+        return;
+    }
+    if (o.written < o.length)
+        o.more.start();
+    ++o.started;
 }
 
 int CuePlayer::started() const {
