@@ -10,8 +10,8 @@ cd "$(dirname "$0")/.."
 sh scripts/install-deps.sh build \
     dpkg-dev lintian desktop-file-utils appstream devscripts xvfb xauth xdotool clang-14 \
     libclang-rt-14-dev dbus at-spi2-core python3-xlib python3-pyatspi gir1.2-atspi-2.0 \
-    pulseaudio pulseaudio-utils python3-numpy clang-format git openbox x11-utils weston \
-    qt6-wayland libc++-14-dev libc++abi-14-dev qt6-multimedia-dev
+    pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber python3-numpy clang-format \
+    git openbox x11-utils weston qt6-wayland libc++-14-dev libc++abi-14-dev qt6-multimedia-dev
 
 sh scripts/check-tree.sh
 

@@ -1,9 +1,12 @@
-// Reading WAV headers: the eight embedded cues, and broken headers rejected without a crash.
+// Reading WAV headers: the eight embedded cues, and broken headers rejected without a crash;
+// cues converted to the player's one stream format.
 #include "timer/cue_player.h"
+#include "timer/cue_sound.h"
 #include "timer/wav_image.h"
 
 #include <QTest>
 #include <QtEndian>
+#include <cmath>
 #include <functional>
 
 using Damage = std::function<void(QByteArray &)>;
@@ -17,6 +20,9 @@ private slots:
     void brokenHeaders_data();
     void brokenHeaders();
     void oddLengthAndPadding();
+    void streamFormat_data();
+    void streamFormat();
+    void resampledToTheStreamRate();
 };
 
 namespace {
@@ -45,6 +51,42 @@ QByteArray smallImage(int frames) {
     put32(bytes, 40, frames);
     return bytes;
 }
+
+// A valid image of any format holding `data` as its samples, padded to four bytes.
+QByteArray image(int rate, int channels, int bits, const QByteArray &data) {
+    QByteArray bytes = smallImage(0);
+    put16(bytes, 22, quint16(channels));
+    put32(bytes, 24, quint32(rate));
+    put32(bytes, 28, quint32(rate * channels * bits / 8));
+    put16(bytes, 32, quint16(channels * bits / 8));
+    put16(bytes, 34, quint16(bits));
+    put32(bytes, 40, quint32(data.size()));
+    put32(bytes, 4, quint32(36 + data.size()));
+    bytes += data;
+    bytes.append((4 - bytes.size() % 4) % 4, '\0');
+    return bytes;
+}
+
+QByteArray littleEndian16(std::initializer_list<int> values) {
+    QByteArray bytes(qsizetype(values.size()) * 2, '\0');
+    qsizetype at = 0;
+    for (int value : values)
+        qToLittleEndian(qint16(value), bytes.data() + 2 * at++);
+    return bytes;
+}
+
+// The samples of a converted cue as (left, right) values.
+QList<QPair<int, int>> frames(const CueSound &cue) {
+    QList<QPair<int, int>> result;
+    for (qsizetype frame = 0; frame < cue.frames(); ++frame) {
+        const char *at = cue.samples() + frame * 4;
+        result << qMakePair(int(qFromLittleEndian<qint16>(at)),
+                            int(qFromLittleEndian<qint16>(at + 2)));
+    }
+    return result;
+}
+
+using Frames = QList<QPair<int, int>>;
 
 } // namespace
 
@@ -88,6 +130,9 @@ void WavImageTest::embeddedCues() {
         peak = std::max(peak, std::abs(sample));
     }
     QVERIFY2(peak > 29000, qPrintable(QString::number(peak)));
+    // In the player's stream format the cue lasts as long as its file.
+    const CueSound cue = toStreamFormat(bytes);
+    QVERIFY(std::abs(cue.frames() - qint64(frames) * CueSound::Rate / rate) <= 2);
 }
 
 void WavImageTest::brokenHeaders_data() {
@@ -132,6 +177,60 @@ void WavImageTest::oddLengthAndPadding() {
     QVERIFY2(wav.playable(), qPrintable(wav.problem));
     QCOMPARE(wav.dataLength, 101);
     QCOMPARE(wav.frames(), 101);
+}
+
+void WavImageTest::streamFormat_data() {
+    QTest::addColumn<QByteArray>("image");
+    QTest::addColumn<Frames>("expected");
+    // 8-bit samples are unsigned with 128 as silence; 16-bit ones signed. A mono cue sounds on
+    // both channels.
+    QTest::newRow("8-bit mono")
+        << image(44100, 1, 8, QByteArray::fromHex("8000ff40c0"))
+        << Frames{{0, 0}, {-32768, -32768}, {32512, 32512}, {-16384, -16384}, {16384, 16384}};
+    QTest::newRow("8-bit stereo") << image(44100, 2, 8, QByteArray::fromHex("00ff8081"))
+                                  << Frames{{-32768, 32512}, {0, 256}};
+    QTest::newRow("16-bit mono") << image(44100, 1, 16, littleEndian16({1000, -32768, 32767}))
+                                 << Frames{{1000, 1000}, {-32768, -32768}, {32767, 32767}};
+    QTest::newRow("16-bit stereo, odd length")
+        << image(44100, 2, 16, littleEndian16({1, -2, 3, -4}) + QByteArray(1, '\x7f'))
+        << Frames{{1, -2}, {3, -4}};
+    QTest::newRow("not a WAV image") << QByteArray("RIFF....WAVE") << Frames{};
+    QTest::newRow("no samples") << image(44100, 1, 8, QByteArray()) << Frames{};
+}
+
+void WavImageTest::streamFormat() {
+    QFETCH(QByteArray, image);
+    QFETCH(Frames, expected);
+    const CueSound cue = toStreamFormat(image);
+    QCOMPARE(frames(cue), expected);
+    QCOMPARE(cue.length, qsizetype(expected.size()) * 4);
+    // A cue already in the stream's format shares its image's bytes.
+    const WavImage wav = parseWavImage(image);
+    if (wav.bitsPerSample == 16 && wav.channels == 2)
+        QVERIFY(cue.bytes.isSharedWith(image));
+}
+
+void WavImageTest::resampledToTheStreamRate() {
+    // Half a second at 8 kHz: silence, then a 500 Hz tone at three quarters of full scale.
+    QByteArray data(8000, char(0x80));
+    for (int i = 4000; i < 8000; ++i)
+        data[i] = char(128 + std::lround(96 * std::sin(2 * M_PI * 500 * i / 8000.0)));
+    const CueSound cue = toStreamFormat(image(8000, 1, 8, data));
+    const Frames out = frames(cue);
+    QVERIFY(std::abs(out.size() - 44100) <= 2);
+    // The silence stays exact zeros up to shortly before the tone (the filter's reach).
+    for (int i = 0; i < 22050 - 441; ++i)
+        QCOMPARE(out[i], qMakePair(0, 0));
+    // The tone keeps its pitch and level, the same on both channels.
+    int crossings = 0, peak = 0;
+    for (int i = 22050 + 441; i < 44100 - 441; ++i) {
+        QCOMPARE(out[i].first, out[i].second);
+        crossings += (out[i - 1].first < 0) != (out[i].first < 0);
+        peak = std::max(peak, std::abs(out[i].first));
+    }
+    const double seconds = (44100 - 441 - 22050 - 441) / 44100.0;
+    QVERIFY2(std::abs(crossings / seconds / 2 - 500) < 10, qPrintable(QString::number(crossings)));
+    QVERIFY2(std::abs(peak - 96 * 256) < 1200, qPrintable(QString::number(peak)));
 }
 
 QTEST_GUILESS_MAIN(WavImageTest)
