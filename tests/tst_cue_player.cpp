@@ -296,8 +296,11 @@ void CuePlayerTest::mixersSeeTheProgram() {
 
 void CuePlayerTest::oneStreamWhileThePlayerLives() {
     needServer();
-    // The stream is there, paused, before the first cue, and the same one stays through
-    // cues, the pauses between them and a cue cut off by the next, paused whenever silent.
+    // The stream is there before the first cue, and the same one stays through cues, the
+    // pauses between them and a cue cut off by the next. On PulseAudio's server the player
+    // pauses it whenever it is silent; on PipeWire's it lets it run dry (a paused stream
+    // there starts the next cue faded in), which that server lists as paused, too.
+    const bool pausesWhenSilent = !SoundServer::pipeWire();
     const auto stream = [this] {
         const QStringList streams = server->ourStreams();
         return streams.size() == 1 ? streams[0] : QString::number(streams.size()) + " streams";
@@ -309,7 +312,9 @@ void CuePlayerTest::oneStreamWhileThePlayerLives() {
         return stream.contains(QStringLiteral("Corked: yes"));
     };
     CuePlayer player;
-    QTRY_VERIFY_WITH_TIMEOUT(paused(stream()), Patience);
+    waitForStream();
+    if (pausesWhenSilent)
+        QTRY_VERIFY_WITH_TIMEOUT(paused(stream()), Patience);
     const QString first = number(stream());
 
     const QByteArray count = cueResource(102), ending = cueResource(107);
@@ -317,8 +322,10 @@ void CuePlayerTest::oneStreamWhileThePlayerLives() {
     QTRY_COMPARE_WITH_TIMEOUT(player.started(), 1, Patience);
     QTRY_VERIFY_WITH_TIMEOUT(!paused(stream()), Patience);
     QCOMPARE(number(stream()), first);
-    // Paused again once the cue is over (0.43 s and a second for its tail to leave the sink).
-    QTRY_VERIFY_WITH_TIMEOUT(paused(stream()), Patience);
+    // Silent again once the cue is over (0.43 s, and time for its tail to leave the sink).
+    QTest::qWait(1200);
+    if (pausesWhenSilent)
+        QVERIFY(paused(stream()));
     QCOMPARE(number(stream()), first);
 
     player.play(ending);

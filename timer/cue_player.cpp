@@ -8,8 +8,12 @@
 // The slow part of a connection (reading the library's configuration, looking up the user)
 // is done by a thread of the player's own, away from that lock.
 //
-// The stream is made paused when the player is made and lives until it ends. A cue empties
-// the stream first; the server's answer to that hands the stream the cue and lets it play.
+// The stream is made when the player is made and lives until it ends. A cue empties the
+// stream first; the server's answer to that hands the stream the cue and lets it play.
+// Between cues the stream is paused on PulseAudio's server, which starts a cue late (by tens
+// of milliseconds) on a stream that ran dry. PipeWire's server fades a paused stream back in,
+// swallowing a cue's first tenth of a second, and plays silence on a dry 16-bit stream: there
+// the stream runs dry between cues instead.
 // A cue whose answer comes later than StaleAfter after its tick is not played: the server
 // was away (a frozen server, a machine that slept), and a cue out of step with the clock is
 // worse than none. Some time after a cue has ended the stream is paused again.
@@ -25,6 +29,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <pulse/pulseaudio.h>
 #include <thread>
@@ -38,6 +43,7 @@ namespace {
 #define PULSE_FUNCTIONS(F)                                                                         \
     F(pa_context_connect)                                                                          \
     F(pa_context_disconnect)                                                                       \
+    F(pa_context_get_server_info)                                                                  \
     F(pa_context_get_state)                                                                        \
     F(pa_context_new_with_proplist)                                                                \
     F(pa_context_rttime_new)                                                                       \
@@ -63,6 +69,7 @@ namespace {
     F(pa_stream_new)                                                                               \
     F(pa_stream_set_state_callback)                                                                \
     F(pa_stream_unref)                                                                             \
+    F(pa_stream_update_timing_info)                                                                \
     F(pa_stream_write)                                                                             \
     F(pa_threaded_mainloop_free)                                                                   \
     F(pa_threaded_mainloop_get_api)                                                                \
@@ -120,9 +127,9 @@ constexpr pa_usec_t Latency = 40 * PA_USEC_PER_MSEC;
 constexpr pa_usec_t StaleAfter = 250 * PA_USEC_PER_MSEC;
 // How long after a lost or failed connection the player tries again.
 constexpr pa_usec_t RetryAfter = 1000 * PA_USEC_PER_MSEC;
-// The stream is paused this long after a cue's last samples were handed over: by then they
-// have left the sink, so pausing cuts nothing off.
-constexpr pa_usec_t PauseAfter = 1000 * PA_USEC_PER_MSEC;
+// The stream is paused this long after a cue's last samples should have been heard: by then
+// they have left the sink, so pausing cuts nothing off.
+constexpr pa_usec_t PauseAfter = 300 * PA_USEC_PER_MSEC;
 
 bool userSets(const char *key) {
     if (qEnvironmentVariableIsSet(QByteArray("PULSE_PROP_") + key))
@@ -190,6 +197,7 @@ struct CuePlayer::Output {
     void releaseStream();
 
     static void contextChanged(pa_context *context, void *self);
+    static void serverKnown(pa_context *context, const pa_server_info *server, void *self);
     static void streamChanged(pa_stream *stream, void *self);
     static void emptied(pa_stream *stream, int success, void *self);
     static void pauseNow(pa_mainloop_api *api, pa_time_event *event, const timeval *, void *self);
@@ -205,7 +213,9 @@ struct CuePlayer::Output {
     // The cue to play (the player's own share of its bytes) and when it was due.
     CueSound pending;
     pa_usec_t due = 0;
-    bool connecting = false; // an attempt is under way
+    bool connecting = false;    // an attempt is under way
+    bool pauses = true;         // whether the stream is paused between cues
+    pa_usec_t playingUntil = 0; // when the last cue handed over has surely been heard
     bool closing = false;
 
     // The thread that makes new connections, woken by connectSoon().
@@ -346,8 +356,11 @@ void CuePlayer::Output::contextChanged(pa_context *context, void *self) {
     auto *output = static_cast<Output *>(self);
     switch (pulse().pa_context_get_state(context)) {
     case PA_CONTEXT_READY:
-        output->connecting = false;
-        output->makeStream();
+        // Which server it is decides how the stream waits between cues.
+        if (pa_operation *asking = pulse().pa_context_get_server_info(context, serverKnown, output))
+            pulse().pa_operation_unref(asking);
+        else
+            output->makeStream();
         break;
     case PA_CONTEXT_FAILED:
     case PA_CONTEXT_TERMINATED:
@@ -362,7 +375,18 @@ void CuePlayer::Output::contextChanged(pa_context *context, void *self) {
     }
 }
 
+void CuePlayer::Output::serverKnown(pa_context *context, const pa_server_info *server, void *self) {
+    auto *output = static_cast<Output *>(self);
+    if (context != output->context)
+        return;
+    output->pauses =
+        !(server && server->server_name && std::strstr(server->server_name, "PipeWire") != nullptr);
+    if (!output->stream)
+        output->makeStream();
+}
+
 void CuePlayer::Output::makeStream() {
+    connecting = false;
     stream = pulse().pa_stream_new(context, "Timer cues", &StreamFormat, nullptr);
     if (!stream)
         return;
@@ -397,10 +421,14 @@ void CuePlayer::Output::streamChanged(pa_stream *stream, void *self) {
 }
 
 void CuePlayer::Output::requestPlay() {
-    // Emptying the stream cuts off the cue still in it; the answer says the server is there
-    // to play the next one now.
-    if (pa_operation *emptying = pulse().pa_stream_flush(stream, emptied, this))
-        pulse().pa_operation_unref(emptying);
+    // Emptying the stream cuts off a cue still in it; a stream that has run dry is only asked
+    // for its timing (emptying it would make PipeWire's server wait before it plays again).
+    // Either answer says the server is there to play the next cue now.
+    pa_operation *asking = pulse().pa_rtclock_now() < playingUntil
+                               ? pulse().pa_stream_flush(stream, emptied, this)
+                               : pulse().pa_stream_update_timing_info(stream, emptied, this);
+    if (asking)
+        pulse().pa_operation_unref(asking);
     else
         pending = {};
 }
@@ -430,7 +458,9 @@ void CuePlayer::Output::send() {
     ++started;
     const pa_usec_t duration =
         static_cast<pa_usec_t>(cue.frames()) * PA_USEC_PER_SEC / CueSound::Rate;
-    pauseLater(duration + PauseAfter);
+    playingUntil = pulse().pa_rtclock_now() + duration + PauseAfter;
+    if (pauses)
+        pauseLater(duration + PauseAfter);
 }
 
 void CuePlayer::Output::pauseLater(pa_usec_t delay) {
@@ -505,8 +535,9 @@ void CuePlayer::stop() {
     if (o.stream && pulse().pa_stream_get_state(o.stream) == PA_STREAM_READY) {
         if (pa_operation *emptying = pulse().pa_stream_flush(o.stream, nullptr, nullptr))
             pulse().pa_operation_unref(emptying);
-        if (pa_operation *pausing = pulse().pa_stream_cork(o.stream, 1, nullptr, nullptr))
-            pulse().pa_operation_unref(pausing);
+        if (o.pauses)
+            if (pa_operation *pausing = pulse().pa_stream_cork(o.stream, 1, nullptr, nullptr))
+                pulse().pa_operation_unref(pausing);
     }
 }
 
@@ -537,10 +568,13 @@ void CuePlayer::play(const QByteArray &image) {
     const pa_context_state_t state =
         o.context ? pulse().pa_context_get_state(o.context) : PA_CONTEXT_UNCONNECTED;
     if (state == PA_CONTEXT_READY) {
-        if (!o.stream)
-            o.makeStream();
-        else if (pulse().pa_stream_get_state(o.stream) == PA_STREAM_READY)
+        if (!o.stream) {
+            // Unless the new connection is still asking which server it is.
+            if (!o.connecting)
+                o.makeStream();
+        } else if (pulse().pa_stream_get_state(o.stream) == PA_STREAM_READY) {
             o.requestPlay();
+        }
         // Otherwise the stream is being made; it plays the cue when it is ready.
     } else if (!PA_CONTEXT_IS_GOOD(state)) {
         o.connectSoon();

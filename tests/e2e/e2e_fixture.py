@@ -344,6 +344,7 @@ class PulseServer:
 
     SINK = "nullsink"
     RATE = 44100
+    PROGRAMS = ("pulseaudio",)
 
     def __init__(self, session):
         self.session = session
@@ -363,6 +364,10 @@ class PulseServer:
         wait_for(lambda: session.run(["pactl", "list", "short", "sinks"], check=False,
                                      timeout=5).stdout.find(self.SINK) >= 0,
                  15, 0.1, "the sound server")
+        self.keep_sink_going()
+
+    def keep_sink_going(self):
+        session = self.session
         self.keeper = self.record(os.devnull)
         # A stream of silence keeps the sink running, so its monitor hands out sound (and
         # silence) from now on, not from the first sound on, which it might cut short.
@@ -401,6 +406,41 @@ class PulseServer:
         Untidy, it leaves its socket and pid file behind, as a crashed server does."""
         if self.server.poll() is None:
             self.server.send_signal(signal.SIGKILL)
+        self.server.wait(5)
+        self.stop(self.keeper)
+        self.stop(self.silence)
+        self.session.sound_server = None
+        if tidy:
+            shutil.rmtree(os.path.join(self.session.runtime_dir, "pulse"), ignore_errors=True)
+
+
+class PipeWireServer(PulseServer):
+    """The same with PipeWire (Debian 12 GNOME's sound server): PipeWire, its session manager
+    and its PulseAudio protocol server, on a D-Bus session bus of their own, in the session's
+    runtime directory, where the program finds the socket as it finds PulseAudio's."""
+
+    PROGRAMS = ("pipewire", "wireplumber", "pipewire-pulse", "dbus-run-session")
+
+    def start(self):
+        session = self.session
+        session.sound_server = self
+        env = dict(session.env)
+        env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+        self.server = subprocess.Popen(
+            ["dbus-run-session", "--", "sh", "-c",
+             "pipewire & sleep 0.3; wireplumber & pipewire-pulse & wait"],
+            env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL, start_new_session=True)
+        session.processes.append(self.server)
+        wait_for(lambda: session.run(["pactl", "info"], check=False, timeout=5).returncode == 0,
+                 15, 0.1, "the PipeWire sound server")
+        session.run(["pactl", "load-module", "module-null-sink", f"sink_name={self.SINK}",
+                     f"rate={self.RATE}", "channels=2"], timeout=10)
+        self.keep_sink_going()
+
+    def kill(self, tidy=True):
+        if self.server.poll() is None:
+            os.killpg(self.server.pid, signal.SIGKILL)
         self.server.wait(5)
         self.stop(self.keeper)
         self.stop(self.silence)

@@ -1,6 +1,10 @@
 """The cues as heard through a real sound server: the count, the last cues of a match, a cue cut
-off by the next and cues heard to their end after Reset; time kept without a server, and sound
-that comes back when a server comes (back) after the program started."""
+off by the next and cues heard to their end after Reset, with silence between them; what mixers
+see of the program; time kept without a server, and sound that comes back when a server comes
+(back) after the program started. PulseAudio's server, or PipeWire's with
+ORVEX_SOUND_SERVER=pipewire: there the graph runs at its own rate, so the sink does not pass a
+cue on sample for sample, and cues come up to about a tenth of a second off their second, so
+the timing and likeness checks made for PulseAudio's null sink do not all hold."""
 
 import os
 import time
@@ -12,13 +16,17 @@ try:
 except ImportError:  # run_tests says so, and skips or fails
     np = None
 
-from e2e_fixture import (TIMER_RESET, TIMER_START, TIMER_TITLE, PulseServer, SessionTestCase,
-                         read_clock, run_tests, wait_for)
+from e2e_fixture import (TIMER_RESET, TIMER_START, TIMER_TITLE, PipeWireServer, PulseServer,
+                         SessionTestCase, read_clock, run_tests, wait_for)
 
-RATE = PulseServer.RATE
+SoundServer = PipeWireServer if os.environ.get("ORVEX_SOUND_SERVER") == "pipewire" else PulseServer
+RATE = SoundServer.RATE
+DESKTOP_ENTRY = os.path.join(os.path.dirname(__file__), "..", "..", "packaging",
+                             "com.example.OrvexCompanion.desktop")
 # The player on Qt alone (Qt Multimedia) finds the sound server once, when it first looks for
-# a device, and never again: sound does not come back with a server that (re)starts later.
-FINDS_SERVER_ONCE = os.environ.get("ORVEX_CUE_PLAYER") == "multimedia"
+# a device, and never again: sound does not come back with a server that (re)starts later. It
+# has a stream only while a cue plays, and names none to mixers.
+MULTIMEDIA_PLAYER = os.environ.get("ORVEX_CUE_PLAYER") == "multimedia"
 COUNT = [105, 104, 103, 102, 101, 108]  # one a second from 1 s after START!
 LAST_FIVE = [105, 104, 103, 102, 101]
 NAMES = {101: "one", 102: "two", 103: "three", 104: "four", 105: "five", 106: "thirty seconds",
@@ -269,17 +277,41 @@ class CuesThroughASoundServer(SessionTestCase):
     # ---- the tests
 
     def test_six_cues_one_second_apart(self):
-        server = PulseServer(self.session)
+        server = SoundServer(self.session)
         program, _ = self.open_timer()
         self.assert_count_heard(*self.record_count(server, "count.raw"))
+        if not MULTIMEDIA_PLAYER:
+            self.assert_mixers_see_the_program(program)
         self.assert_quiet_and_alive(program)
+
+    def assert_mixers_see_the_program(self, program):
+        """One stream of the program's, under the desktop entry's id and icon and with no role
+        (so not with the system sounds' volume), paused after the count."""
+        with open(DESKTOP_ENTRY) as entry:
+            icon = next(line[5:].strip() for line in entry if line.startswith("Icon="))
+        app_id = os.path.basename(DESKTOP_ENTRY)[:-len(".desktop")]
+
+        def ours():
+            listed = self.session.run(["pactl", "list", "sink-inputs"]).stdout
+            return [stream for stream in listed.split("Sink Input #")
+                    if f'application.process.id = "{program.process.pid}"' in stream]
+
+        # (PipeWire's server lists a dry stream as paused, too.)
+        streams = wait_for(lambda: [s for s in ours() if "Corked: yes" in s], 5,
+                           what="the program's stream, paused")
+        self.assertEqual(len(ours()), 1, ours())
+        stream = streams[0]
+        self.assertIn('application.name = "Orvex companion"', stream)
+        self.assertIn(f'application.id = "{app_id}"', stream)
+        self.assertIn(f'application.icon_name = "{icon}"', stream)
+        self.assertNotIn("media.role", stream)
 
     def test_cues_of_the_match_end(self):
         """106 and 107 (the 44.1 kHz stereo cues), the last five seconds, a Reset during 106 and
         one during 105 that both let the cue play to its end, and a START! right after 0:00
         whose first cue cuts 107 off. The probe starts the first match with 31 seconds left
         and the second with 6."""
-        server = PulseServer(self.session)
+        server = SoundServer(self.session)
         program, clock = self.open_timer(program=os.environ["ORVEX_PROBE"], args=("31", "6"))
         path, recorder = self.start_recording(server, "match-end.raw")
         started = self.press_start()
@@ -340,9 +372,9 @@ class CuesThroughASoundServer(SessionTestCase):
         self.assert_still_answers(program)
         self.assert_quiet_and_alive(program)
 
-    @unittest.skipIf(FINDS_SERVER_ONCE, "the player finds the sound server once")
+    @unittest.skipIf(MULTIMEDIA_PLAYER, "the player finds the sound server once")
     def test_sound_comes_back_after_the_server_restarts(self):
-        server = PulseServer(self.session)
+        server = SoundServer(self.session)
         program, clock = self.open_timer()
         path, _ = self.start_recording(server, "before-kill.raw")
         started = self.press_start()
@@ -361,18 +393,19 @@ class CuesThroughASoundServer(SessionTestCase):
         self.assert_count_heard(*self.record_count(server, "after-restart.raw"))
         self.assert_quiet_and_alive(program)
 
-    @unittest.skipIf(FINDS_SERVER_ONCE, "the player finds the sound server once")
+    @unittest.skipIf(MULTIMEDIA_PLAYER, "the player finds the sound server once")
     def test_sound_server_that_starts_after_the_program(self):
         begun = time.monotonic()
         program, _ = self.open_timer()
         # A count with nowhere to play its cues, then the server, three seconds in.
         self.press_start()
         sleep_until(begun + 3.0)
-        server = PulseServer(self.session)
+        server = SoundServer(self.session)
         self.press(TIMER_RESET)
         self.assert_count_heard(*self.record_count(server, "late-server.raw"))
         self.assert_quiet_and_alive(program)
 
 
 if __name__ == "__main__":
-    run_tests(needs=("pulseaudio", "parec", "pacat", "pactl"), modules=(("numpy", "python3-numpy"),))
+    run_tests(needs=SoundServer.PROGRAMS + ("parec", "pacat", "pactl"),
+              modules=(("numpy", "python3-numpy"),))
