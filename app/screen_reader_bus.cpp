@@ -1,6 +1,9 @@
 // Checking that a D-Bus bus answers before Qt's screen-reader bridge connects to it.
 #include "app/screen_reader_bus.h"
 
+#include <QtGlobal>
+
+#if defined(Q_OS_LINUX)
 #include <QByteArray>
 #include <QByteArrayList>
 #include <QDBusConnection>
@@ -15,7 +18,9 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#ifdef COMPANION_X11
 #include <xcb/xcb.h>
+#endif
 
 namespace screenReaderBus {
 namespace {
@@ -108,6 +113,7 @@ Bus check(const QByteArray &busAddress) {
     return Bus::NotAsked;
 }
 
+#ifdef COMPANION_X11
 // The accessibility bus the desktop announces on the first screen's root window, if any.
 QByteArray announcedBus(xcb_connection_t *connection) {
     static const char Name[] = "AT_SPI_BUS";
@@ -129,6 +135,8 @@ QByteArray announcedBus(xcb_connection_t *connection) {
     return address;
 }
 
+#endif
+
 } // namespace
 
 void leaveOutIfSilent() {
@@ -145,6 +153,7 @@ void leaveOutIfSilent() {
 }
 
 void leaveOutIfAnnouncedBusSilent() {
+#ifdef COMPANION_X11
     // The announced bus is only looked for when no bus is named and the session bus works.
     if (qEnvironmentVariableIsSet("AT_SPI_BUS_ADDRESS") ||
         qgetenv("DBUS_SESSION_BUS_ADDRESS") == NoBus)
@@ -157,6 +166,17 @@ void leaveOutIfAnnouncedBusSilent() {
         return;
     // The bridge asks for its connection by this name, and is handed the one already made.
     QDBusConnection::connectToBus(QString::fromLatin1(NoBus), QStringLiteral("a11y"));
+#endif
 }
 
 } // namespace screenReaderBus
+
+#else
+
+// Elsewhere screen readers do not reach the program through D-Bus: nothing to check.
+namespace screenReaderBus {
+void leaveOutIfSilent() {}
+void leaveOutIfAnnouncedBusSilent() {}
+} // namespace screenReaderBus
+
+#endif

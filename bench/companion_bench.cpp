@@ -25,7 +25,6 @@
 #include <numeric>
 #include <sys/resource.h>
 #include <unistd.h>
-#include <xcb/xcb.h>
 
 namespace {
 
@@ -488,13 +487,8 @@ void projector() {
     clock.repaint();
     QCoreApplication::processEvents();
     const double after = residentMiB();
-    // On X11 the server fills the shapes: a round trip waits until it has.
-    const auto finished = [] {
-        if (auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>())
-            if (QGuiApplication::platformName() == QLatin1String("xcb"))
-                std::free(xcb_get_input_focus_reply(
-                    x11->connection(), xcb_get_input_focus(x11->connection()), nullptr));
-    };
+    // Where the display server fills the shapes, wait until it has.
+    const auto finished = [&clock] { clock.waitUntilDrawn(); };
     constexpr int Paints = 60;
     QList<double> paints;
     QElapsedTimer stopwatch;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -91,9 +92,42 @@ std::optional<Decimal> readDecimal(const QByteArray &text) {
 constexpr std::int64_t LargestOrder = 308;
 constexpr std::int64_t SmallestOrder = -324;
 
+// Where the correctly rounded value is out of a double's range: either just too large, or so
+// small that it is as good as zero.
+double outOfRange(const Decimal &number) {
+    if (number.order > 0)
+        throw OverflowError("too large to be a number");
+    return 0.0;
+}
+
+#if COMPANION_LIBRARY_READS_DOUBLES
+double fromLibrary(const std::string &canonical, const Decimal &number) {
+    double value = 0.0;
+    const char *first = canonical.data();
+    const char *last = first + canonical.size();
+    const auto [end, error] = std::from_chars(first, last, value, std::chars_format::general);
+    if (end != last || error == std::errc::invalid_argument)
+        throw TypeMismatchError("not a number");
+    if (error == std::errc::result_out_of_range)
+        return outOfRange(number);
+    return value;
+}
+#endif
+
+// Qt reads the C locale's numbers whatever the system's locale, correctly rounded; it reports
+// a value out of range as not read.
+double fromQt(const std::string &canonical, const Decimal &number) {
+    bool read = false;
+    const double value =
+        QByteArray::fromRawData(canonical.data(), qsizetype(canonical.size())).toDouble(&read);
+    if (!read || !std::isfinite(value) || value == 0.0)
+        return outOfRange(number);
+    return value;
+}
+
 } // namespace
 
-double numberFromText(const QString &text) {
+double numberFromText(const QString &text, DigitsReader reader) {
     const std::optional<Decimal> number = readDecimal(text.trimmed().toLatin1());
     // toLatin1 turns every other character into '?', which no number holds.
     if (!number)
@@ -116,17 +150,15 @@ double numberFromText(const QString &text) {
     canonical.push_back('e');
     canonical.append(std::to_string(number->order));
 
-    double value = 0.0;
-    const char *first = canonical.data();
-    const char *last = first + canonical.size();
-    const auto [end, error] = std::from_chars(first, last, value, std::chars_format::general);
-    if (end != last || error == std::errc::invalid_argument)
-        throw TypeMismatchError("not a number");
-    if (error == std::errc::result_out_of_range) {
-        // Near the edges: either just too large, or so small that it is as good as zero.
-        if (number->order > 0)
-            throw OverflowError("too large to be a number");
-        return 0.0;
-    }
-    return value;
+#if COMPANION_LIBRARY_READS_DOUBLES
+    if (reader == DigitsReader::Library)
+        return fromLibrary(canonical, *number);
+#else
+    Q_UNUSED(reader);
+#endif
+    return fromQt(canonical, *number);
+}
+
+double numberFromText(const QString &text) {
+    return numberFromText(text, LibraryReadsDoubles ? DigitsReader::Library : DigitsReader::Qt);
 }

@@ -1,30 +1,21 @@
 // The fonts of the two windows.
 #include "kit/fonts.h"
 
+#include "platform/font_configuration.h"
+
 #include <QFontDatabase>
 #include <QStringList>
-#include <fontconfig/fontconfig.h>
-#include <thread>
 
 namespace fonts {
 
 namespace {
-
-// The reader of the system's font configuration, started and waited for on the user-interface
-// thread; if nothing waited for it, its destructor does at the program's end.
-std::jthread configurationReader;
-
-void waitForConfiguration() {
-    if (configurationReader.joinable())
-        configurationReader.join();
-}
 
 // The families of a list that the system has (all of them if it has none): asking for a family
 // the system lacks sets the font database searching the system's fallbacks for it, about a
 // millisecond for each font, before it tries the next family of the list. The families are
 // compared by name, not through the system's aliases, which cost as much to resolve.
 QStringList installed(const QStringList &families) {
-    waitForConfiguration();
+    fontConfiguration::waitUntilRead();
     const QStringList system = QFontDatabase::families();
     QStringList found;
     for (const QString &family : families)
@@ -36,8 +27,7 @@ QStringList installed(const QStringList &families) {
 } // namespace
 
 void startReadingConfiguration() {
-    if (!configurationReader.joinable())
-        configurationReader = std::jthread([] { FcInit(); });
+    fontConfiguration::startReading();
 }
 
 QFont song(qreal points, QFont::Weight weight) {

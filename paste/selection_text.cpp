@@ -12,7 +12,9 @@
 #include <cstring>
 #include <list>
 #include <utility>
+#ifdef COMPANION_X11
 #include <xcb/xcb.h>
+#endif
 
 namespace paste {
 namespace {
@@ -24,6 +26,7 @@ void deliver(const QPointer<QObject> &context, const std::function<void(const QS
         done(text);
 }
 
+#ifdef COMPANION_X11
 xcb_atom_t internAtom(xcb_connection_t *connection, const char *name) {
     const xcb_intern_atom_cookie_t cookie =
         xcb_intern_atom(connection, false, static_cast<uint16_t>(std::strlen(name)), name);
@@ -173,14 +176,18 @@ X11Reader *x11Reader() {
     return reader;
 }
 
+#endif
+
 } // namespace
 
 void requestText(QClipboard::Mode mode, QObject *context,
                  std::function<void(const QString &)> done) {
+#ifdef COMPANION_X11
     if (X11Reader *reader = x11Reader()) {
         reader->request(mode, context, std::move(done));
         return;
     }
+#endif
     // Other platforms (offscreen, Wayland): Qt's clipboard.
     const QClipboard *clipboard = QGuiApplication::clipboard();
     if (mode == QClipboard::Selection && !clipboard->supportsSelection())

@@ -2,9 +2,11 @@
 # Builds the program and runs every test (installing what they need on Debian 12): the unit,
 # window, random-walk, package (contents, hardening, two builds' bytes) and end-to-end tests,
 # the unit, window and end-to-end suites under Address- and UndefinedBehaviorSanitizer, a short
-# bounded run of each fuzzer, and checks that the sources are formatted and that the committed
-# pictures are what the artwork tool draws. The end-to-end tests run once, in the sanitizer
-# build. At the end it prints how long each stage took.
+# bounded run of each fuzzer, the build on Qt alone (as on Windows and macOS) with its window and
+# end-to-end tests, a compile of the rules with LLVM's C++ library, and checks that the sources
+# are formatted and that the committed pictures are what the artwork tool draws. The end-to-end
+# tests run in the sanitizer build and the build on Qt alone. At the end it prints how long each
+# stage took.
 set -eu
 cd "$(dirname "$0")/.."
 
@@ -41,9 +43,16 @@ stage "packages" sh scripts/install-deps.sh build \
     libclang-rt-14-dev dbus at-spi2-core python3-xlib python3-pyatspi gir1.2-atspi-2.0 \
     pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber python3-numpy clang-format \
     git openbox x11-utils weston qt6-wayland mutter xwayland orca speech-dispatcher \
-    speech-dispatcher-espeak-ng espeak-ng
+    speech-dispatcher-espeak-ng espeak-ng libc++-14-dev libc++abi-14-dev qt6-multimedia-dev
 
 stage "formatting and artwork" sh scripts/check-tree.sh
+
+# The rules, the number reader among them, compile with clang and LLVM's C++ library, which
+# (like the one of macOS) reads no doubles with std::from_chars: compiled, not linked.
+stage "rules compiled with libc++" sh -c 'cmake -S . -B build/libcxx -G Ninja \
+    -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_CXX_FLAGS=-stdlib=libc++ \
+    -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DBUILD_TESTING=OFF &&
+    cmake --build build/libcxx --target companion_rules' || failed=1
 
 # Tests that share nothing run two at a time; those that share a build folder, or need the
 # machine's time to themselves, say so in their CMake properties.
@@ -56,6 +65,12 @@ stage "sanitizer tests with end-to-end" ctest --preset asan --timeout 300 -j2 -L
 stage "fuzzer build" sh -c \
     'cmake -S tests/fuzz -B build/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 && cmake --build build/fuzz'
 stage "fuzzers" bash tests/fuzz/run_fuzzers.sh build/fuzz 20 || failed=1
+
+# The build on Qt alone, as on Windows and macOS: its links, the window tests and the
+# end-to-end tests, sound included (through Qt Multimedia).
+stage "portable build" sh -c 'cmake --preset portable && cmake --build --preset portable'
+stage "portable tests" ctest --preset portable --timeout 300 -j2 -L 'portable|window|e2e' ||
+    failed=1
 
 stage "build" sh -c 'cmake --preset dev && cmake --build --preset dev'
 # The end-to-end tests ran in the sanitizer build above.

@@ -5,7 +5,10 @@
 #include "core/program_error.h"
 #include "core/random.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTest>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -18,6 +21,7 @@ private slots:
     void rounding();
     void numberText_data();
     void numberText();
+    void numberTextReadersAgreeOnFuzzSeeds();
     void randomDrawFromBits_data();
     void randomDrawFromBits();
     void randomSequencesDifferBySeed();
@@ -181,20 +185,61 @@ void RulesTest::numberText_data() {
                                 << Outcome::TypeMismatch << 0.0;
 }
 
+// The readers of the digits this build has: Qt's always, the standard library's where it has one.
+QList<DigitsReader> digitsReaders() {
+    QList<DigitsReader> readers{DigitsReader::Qt};
+    if (LibraryReadsDoubles)
+        readers << DigitsReader::Library;
+    return readers;
+}
+
 void RulesTest::numberText() {
     QFETCH(QString, text);
     QFETCH(Outcome, outcome);
     QFETCH(double, expected);
-    switch (outcome) {
-    case Outcome::Value:
+    for (const DigitsReader reader : digitsReaders()) {
+        switch (outcome) {
+        case Outcome::Value:
+            QCOMPARE(numberFromText(text, reader), expected);
+            break;
+        case Outcome::Overflow:
+            QVERIFY_THROWS_EXCEPTION(OverflowError, numberFromText(text, reader));
+            break;
+        case Outcome::TypeMismatch:
+            QVERIFY_THROWS_EXCEPTION(TypeMismatchError, numberFromText(text, reader));
+            break;
+        }
+    }
+    // The reader the program uses.
+    if (outcome == Outcome::Value)
         QCOMPARE(numberFromText(text), expected);
-        break;
-    case Outcome::Overflow:
-        QVERIFY_THROWS_EXCEPTION(OverflowError, numberFromText(text));
-        break;
-    case Outcome::TypeMismatch:
-        QVERIFY_THROWS_EXCEPTION(TypeMismatchError, numberFromText(text));
-        break;
+}
+
+// What reading a text gave: the value's bits, or which error.
+QString readingOf(const QString &text, DigitsReader reader) {
+    try {
+        const double value = numberFromText(text, reader);
+        return QString::number(std::bit_cast<quint64>(value), 16);
+    } catch (const OverflowError &) {
+        return QStringLiteral("overflow");
+    } catch (const TypeMismatchError &) {
+        return QStringLiteral("type mismatch");
+    }
+}
+
+void RulesTest::numberTextReadersAgreeOnFuzzSeeds() {
+    if (!LibraryReadsDoubles)
+        QSKIP("the standard library here reads no doubles: Qt's reader is the only one");
+    const QDir seeds(QStringLiteral(NUMBER_TEXT_SEEDS));
+    const QStringList names = seeds.entryList(QDir::Files);
+    QVERIFY(!names.isEmpty());
+    for (const QString &name : names) {
+        QFile file(seeds.filePath(name));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        // As the fuzzer reads them.
+        for (const QString &text : {QString::fromUtf8(bytes), QString::fromLatin1(bytes)})
+            QCOMPARE(readingOf(text, DigitsReader::Qt), readingOf(text, DigitsReader::Library));
     }
 }
 

@@ -27,7 +27,6 @@
 
 #include "timer/wav_image.h"
 
-#include <QFile>
 #include <QLibrary>
 #include <algorithm>
 #include <atomic>
@@ -587,11 +586,4 @@ void CuePlayer::play(const QByteArray &image) {
 
 int CuePlayer::started() const {
     return output->started.load();
-}
-
-QByteArray cueResource(int id) {
-    QFile file(QStringLiteral(":/sounds/cue-%1.wav").arg(id));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
 }

@@ -7,7 +7,8 @@
 // volume, for the whole match. Every cue plays through it in one format. A player that finds
 // no sound server tries once more with its next cue, so sound comes back when the server
 // (re)starts. The first player made loads the sound server's client library; without it,
-// nothing plays.
+// nothing plays. (That is the Linux player; platform/cue_player_multimedia.cpp says where the
+// one on Qt Multimedia differs.)
 #pragma once
 
 #include "timer/cue_sound.h"

@@ -4,6 +4,7 @@
 #include "drawing/seven_segment.h"
 #include "kit/picture.h"
 #include "kit/twips.h"
+#include "platform/direct_fill.h"
 #include "timer/clock_layout.h"
 
 #include <QGuiApplication>
@@ -11,7 +12,6 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QRegion>
-#include <xcb/xcb.h>
 
 namespace {
 
@@ -34,26 +34,16 @@ ProjectorClock::ProjectorClock(QWidget *parent)
     resize(960, 600);
     // Every pixel is painted each time: no background to clear first.
     setAttribute(Qt::WA_OpaquePaintEvent);
-    auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (QGuiApplication::platformName() == QLatin1String("xcb") && x11 && x11->connection()) {
-        const xcb_screen_t *screen =
-            xcb_setup_roots_iterator(xcb_get_setup(x11->connection())).data;
-        // Colours are written as 0xRRGGBB pixels, as true-colour screens of 24 bits take them.
-        if (screen && screen->root_depth >= 24) {
-            m_x11 = x11->connection();
-            setAttribute(Qt::WA_PaintOnScreen);
-        }
-    }
+    m_direct = DirectFill::forDisplay();
+    if (m_direct)
+        setAttribute(Qt::WA_PaintOnScreen);
     describe();
 }
 
-ProjectorClock::~ProjectorClock() {
-    if (m_gc)
-        xcb_free_gc(m_x11, m_gc);
-}
+ProjectorClock::~ProjectorClock() = default;
 
 QPaintEngine *ProjectorClock::paintEngine() const {
-    return m_x11 ? nullptr : QWidget::paintEngine();
+    return m_direct ? nullptr : QWidget::paintEngine();
 }
 
 QTransform ProjectorClock::frameToWindow(const QRectF &box, const QSizeF &frame) const {
@@ -114,8 +104,8 @@ void ProjectorClock::describe() {
 }
 
 void ProjectorClock::paintEvent(QPaintEvent *event) {
-    if (m_x11)
-        paintOnX11(event->region());
+    if (m_direct)
+        paintDirectly(event->region());
     else
         paintWithQPainter(event->region());
 }
@@ -137,57 +127,45 @@ void ProjectorClock::paintWithQPainter(const QRegion &region) {
     }
 }
 
-void ProjectorClock::paintOnX11(const QRegion &region) {
-    const auto window = static_cast<xcb_window_t>(winId());
-    if (!m_gc) {
-        m_gc = xcb_generate_id(m_x11);
-        xcb_create_gc(m_x11, m_gc, window, 0, nullptr);
-    }
+void ProjectorClock::paintDirectly(const QRegion &region) {
     // Window pixels, which differ from Qt's units on a scaled screen.
     const qreal ratio = devicePixelRatioF();
-    const auto device = [ratio](qreal v) { return static_cast<qint16>(qRound(v * ratio)); };
-    QList<xcb_rectangle_t> clip;
-    for (const QRect &r : region)
-        clip.append({device(r.x()), device(r.y()), static_cast<quint16>(qRound(r.width() * ratio)),
-                     static_cast<quint16>(qRound(r.height() * ratio))});
-    xcb_set_clip_rectangles(m_x11, XCB_CLIP_ORDERING_UNSORTED, m_gc, 0, 0, clip.size(),
-                            clip.constData());
-    const auto fill = [this](const QColor &colour) {
-        const quint32 pixel = colour.rgb() & 0xFFFFFF;
-        xcb_change_gc(m_x11, m_gc, XCB_GC_FOREGROUND, &pixel);
+    const auto device = [ratio](qreal v) { return qRound(v * ratio); };
+    const auto deviceRect = [&](const QRectF &r) {
+        return QRect(device(r.x()), device(r.y()), device(r.width()), device(r.height()));
     };
-    fill(Qt::white);
-    xcb_poly_fill_rectangle(m_x11, window, m_gc, clip.size(), clip.constData());
+    QList<QRect> clip;
+    for (const QRect &r : region)
+        clip.append(deviceRect(r));
+    m_direct->begin(winId(), clip);
+    m_direct->setColour(Qt::white);
+    m_direct->fillRects(clip);
 
     for (int b = 0; b < 3; ++b) {
         if (!m_view.digitShown[b])
             continue;
         const int picture = m_view.digits[b];
-        fill(sevenSegment::displayColour(picture / 10));
+        m_direct->setColour(sevenSegment::displayColour(picture / 10));
         const QTransform toWindow = frameToWindow(DigitBoxes[b], QSizeF(sevenSegment::DigitSize));
         for (const QPolygonF &segment : sevenSegment::litSegments(picture % 10)) {
-            QList<xcb_point_t> points;
+            QPolygon points;
             for (const QPointF &p : toWindow.map(segment))
-                points.append({device(p.x()), device(p.y())});
-            xcb_fill_poly(m_x11, window, m_gc, XCB_POLY_SHAPE_CONVEX, XCB_COORD_MODE_ORIGIN,
-                          points.size(), points.constData());
+                points.append(QPoint(device(p.x()), device(p.y())));
+            m_direct->fillConvexPolygon(points);
         }
     }
     if (m_view.colonShown) {
-        fill(sevenSegment::displayColour(m_view.colonColour));
+        m_direct->setColour(sevenSegment::displayColour(m_view.colonColour));
         const QTransform toWindow = frameToWindow(ColonBox, QSizeF(sevenSegment::ColonSize));
-        for (const QRectF &dot : sevenSegment::colonDots()) {
-            const QRectF r = toWindow.mapRect(dot);
-            const xcb_arc_t arc{device(r.x()),
-                                device(r.y()),
-                                static_cast<quint16>(qRound(r.width() * ratio)),
-                                static_cast<quint16>(qRound(r.height() * ratio)),
-                                0,
-                                360 * 64};
-            xcb_poly_fill_arc(m_x11, window, m_gc, 1, &arc);
-        }
+        for (const QRectF &dot : sevenSegment::colonDots())
+            m_direct->fillEllipse(deviceRect(toWindow.mapRect(dot)));
     }
-    xcb_flush(m_x11);
+    m_direct->end();
+}
+
+void ProjectorClock::waitUntilDrawn() {
+    if (m_direct)
+        m_direct->waitUntilDrawn();
 }
 
 void ProjectorClock::toggleFullScreen() {

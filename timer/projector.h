@@ -7,8 +7,9 @@
 #include <QRectF>
 #include <QTransform>
 #include <QWidget>
+#include <memory>
 
-struct xcb_connection_t;
+class DirectFill;
 
 class ProjectorClock : public QWidget {
     Q_OBJECT
@@ -27,6 +28,9 @@ public:
     static QRectF designArea();
 
     void toggleFullScreen();
+    // For figures: returns once the display server has drawn what the clock sent it, where
+    // it fills the shapes itself; at once elsewhere.
+    void waitUntilDrawn();
 
 protected:
     QPaintEngine *paintEngine() const override;
@@ -39,11 +43,10 @@ private:
     // From a shape's own frame to the window, for a box of the timer's layout.
     QTransform frameToWindow(const QRectF &box, const QSizeF &frame) const;
     void paintWithQPainter(const QRegion &region);
-    void paintOnX11(const QRegion &region);
+    void paintDirectly(const QRegion &region);
 
     countdown::ClockView m_view;
-    // On X11 the shapes are filled by the X server straight into the window: a big screen
-    // then needs no picture of its size in the program's memory.
-    xcb_connection_t *m_x11 = nullptr;
-    quint32 m_gc = 0;
+    // Where the display server fills the shapes straight into the window (X11), a big screen
+    // needs no picture of its size in the program's memory.
+    std::unique_ptr<DirectFill> m_direct;
 };

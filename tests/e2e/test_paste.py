@@ -6,6 +6,7 @@ import os
 import subprocess
 import sys
 import time
+import unittest
 
 from e2e_fixture import (CALCULATOR_TITLE, TIMER_START, TIMER_TITLE, SessionTestCase, rect_px,
                          run_tests, wait_for)
@@ -121,6 +122,8 @@ class Paste(SessionTestCase):
         self.session.key("ctrl+v", "5", "Left", "3")
         wait_for(lambda: self.field_text() == "1235", 3, what="'1235'")
 
+    @unittest.skipIf(os.environ.get("ORVEX_OWN_X11") == "0",
+                     "a build on Qt alone reads the clipboard through Qt, which waits for its holder")
     def test_silent_holder_holds_nothing(self):
         s, program = self.session, self.program
         self.hold("CLIPBOARD", "PRIMARY")

@@ -81,6 +81,9 @@ class SilentBus(SessionTestCase):
         s = self.session
         for name, (changes, announced, silent) in self.cases.items():
             with self.subTest(name):
+                if announced and os.environ.get("ORVEX_OWN_X11") == "0":
+                    # A build on Qt alone does not read the root window's announcement.
+                    continue
                 desktops = self.announce(announced) if announced else None
                 started = time.monotonic()
                 try:

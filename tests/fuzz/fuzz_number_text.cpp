@@ -5,12 +5,15 @@
 //    around) is never a type mismatch, anything else always is;
 //  - it overflows exactly when its magnitude is beyond a double (about 1.8e308); a
 //    number too small for a double is zero, not an error;
-//  - a returned value is what the C library makes of the same text.
+//  - a returned value is what the C library makes of the same text;
+//  - both readers of the digits (the standard library's, where it has one, and Qt's) give
+//    the same value, bit for bit, or the same error.
 #include "core/number_text.h"
 #include "core/program_error.h"
 
 #include <QString>
 #include <algorithm>
+#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -126,11 +129,40 @@ void checkOne(const QString &text) {
         fail("the value differs from strtod's", text);
 }
 
+// What reading a text with one reader gave: an error, or the bits of a value.
+enum class Reading { Value, TypeMismatch, Overflow, Other };
+struct Outcome {
+    Reading reading = Reading::Other;
+    uint64_t bits = 0;
+    bool operator==(const Outcome &) const = default;
+};
+
+Outcome outcomeOf(const QString &text, DigitsReader reader) {
+    try {
+        return {Reading::Value, std::bit_cast<uint64_t>(numberFromText(text, reader))};
+    } catch (const TypeMismatchError &) {
+        return {Reading::TypeMismatch};
+    } catch (const OverflowError &) {
+        return {Reading::Overflow};
+    } catch (...) {
+        return {Reading::Other};
+    }
+}
+
+void compareReaders(const QString &text) {
+    if (LibraryReadsDoubles &&
+        outcomeOf(text, DigitsReader::Library) != outcomeOf(text, DigitsReader::Qt))
+        fail("the two readers of the digits differ", text);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const char *chars = reinterpret_cast<const char *>(data);
-    checkOne(QString::fromUtf8(chars, qsizetype(size)));
-    checkOne(QString::fromLatin1(chars, qsizetype(size)));
+    for (const QString &text :
+         {QString::fromUtf8(chars, qsizetype(size)), QString::fromLatin1(chars, qsizetype(size))}) {
+        checkOne(text);
+        compareReaders(text);
+    }
     return 0;
 }

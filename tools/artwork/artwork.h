@@ -12,7 +12,8 @@ void drawBallPictures(const QDir &calculatorDir);
 void drawBallRack(const QDir &calculatorDir);
 void drawSeasonIcon(const QDir &calculatorDir);
 // The same emblem as the program's icon for desktops, at the sizes of the hicolor icon theme,
-// as iconsDir/hicolor/NxN/apps/<appId>.png.
+// as iconsDir/hicolor/NxN/apps/<appId>.png, and the same pictures as the program file's icon on
+// Windows (iconsDir/<appId>.ico) and the bundle's on macOS (iconsDir/<appId>.icns).
 void drawDesktopIcons(const QDir &iconsDir, const QString &appId);
 void drawLogo(const QDir &assetsDir);
 void drawDigits(const QDir &timerDir);

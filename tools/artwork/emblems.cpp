@@ -3,7 +3,11 @@
 #include "artwork.h"
 #include "painting.h"
 
+#include <QFile>
+#include <QMap>
 #include <QRadialGradient>
+#include <QtEndian>
+#include <stdexcept>
 
 namespace artwork {
 namespace {
@@ -110,6 +114,74 @@ void paintLogo(QPainter &p) {
                                  kLogoSubtitleBox.height())));
 }
 
+QByteArray readFile(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read " + path.toStdString());
+    return file.readAll();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        throw std::runtime_error("cannot write " + path.toStdString());
+}
+
+template <typename T> void appendLittleEndian(QByteArray &bytes, T value) {
+    char raw[sizeof(T)];
+    qToLittleEndian(value, raw);
+    bytes.append(raw, sizeof(T));
+}
+
+template <typename T> void appendBigEndian(QByteArray &bytes, T value) {
+    char raw[sizeof(T)];
+    qToBigEndian(value, raw);
+    bytes.append(raw, sizeof(T));
+}
+
+// The icon of the program's file on Windows: an icon directory whose every image is one of the
+// desktop PNGs, as they are (Windows reads PNG images in icon files).
+QByteArray windowsIcon(const QMap<int, QByteArray> &pngs) {
+    QByteArray ico;
+    appendLittleEndian<quint16>(ico, 0); // reserved
+    appendLittleEndian<quint16>(ico, 1); // an icon, not a cursor
+    appendLittleEndian<quint16>(ico, quint16(pngs.size()));
+    quint32 offset = quint32(6 + 16 * pngs.size());
+    for (auto it = pngs.cbegin(); it != pngs.cend(); ++it) {
+        const char side = char(it.key() >= 256 ? 0 : it.key()); // 0 stands for 256
+        ico.append(side).append(side);
+        ico.append(char(0)).append(char(0));  // no palette, reserved
+        appendLittleEndian<quint16>(ico, 1);  // colour planes
+        appendLittleEndian<quint16>(ico, 32); // bits per pixel
+        appendLittleEndian<quint32>(ico, quint32(it.value().size()));
+        appendLittleEndian<quint32>(ico, offset);
+        offset += quint32(it.value().size());
+    }
+    for (const QByteArray &png : pngs)
+        ico.append(png);
+    return ico;
+}
+
+// The icon of the application bundle on macOS: the PNGs under the element types that take a
+// PNG of their size, those of twice the density included.
+QByteArray appleIcon(const QMap<int, QByteArray> &pngs) {
+    const struct {
+        const char *type;
+        int pixels;
+    } elements[] = {{"icp4", 16},  {"icp5", 32}, {"icp6", 64}, {"ic07", 128},
+                    {"ic08", 256}, {"ic11", 32}, {"ic12", 64}, {"ic13", 256}};
+    QByteArray body;
+    for (const auto &element : elements) {
+        const QByteArray &png = pngs.value(element.pixels);
+        body.append(element.type, 4);
+        appendBigEndian<quint32>(body, quint32(8 + png.size()));
+        body.append(png);
+    }
+    QByteArray icns("icns");
+    appendBigEndian<quint32>(icns, quint32(8 + body.size()));
+    return icns + body;
+}
+
 } // namespace
 
 void drawSeasonIcon(const QDir &calculatorDir) {
@@ -118,11 +190,15 @@ void drawSeasonIcon(const QDir &calculatorDir) {
 
 void drawDesktopIcons(const QDir &iconsDir, const QString &appId) {
     // Drawn afresh at each size rather than scaled from a picture, so that every size is sharp.
+    QMap<int, QByteArray> pngs;
     for (const int pixels : {16, 24, 32, 48, 64, 128, 256}) {
         const QString name = QStringLiteral("hicolor/%1x%1/apps/%2.png").arg(pixels).arg(appId);
         paintScaledPng(iconsDir, name, kIconSize, qreal(pixels) / kIconSize.width(),
                        Qt::transparent, paintIcon);
+        pngs.insert(pixels, readFile(iconsDir.filePath(name)));
     }
+    writeFile(iconsDir.filePath(appId + QStringLiteral(".ico")), windowsIcon(pngs));
+    writeFile(iconsDir.filePath(appId + QStringLiteral(".icns")), appleIcon(pngs));
 }
 
 void drawLogo(const QDir &assetsDir) {
