@@ -9,6 +9,25 @@
 using SheetChange = std::function<void(ScoreSheet &)>;
 Q_DECLARE_METATYPE(SheetChange)
 
+namespace {
+
+// Every mission achieved as far as the sheet allows, with two balls of each rack and a blue
+// centre ball.
+SheetChange everythingAchieved() {
+    return [](ScoreSheet &s) {
+        s.chairUnderTable = s.dogInBase = s.weightHigherThanMarks = s.burnersBlack =
+            s.greenBottleInBase = s.balancedPlatformOnly = s.plantsBaseOnWhite =
+                s.pointersParallel = true;
+        s.pinsDown = "6";
+        s.beamIndex = 48;
+        s.flagsUp = s.blueSquares = s.orangeSquares = s.loopsInBase = "2";
+        s.centreBallColour = 0;
+        s.leftBallCount = 2;
+    };
+}
+
+} // namespace
+
 class ScoringTest : public QObject {
     Q_OBJECT
 private slots:
@@ -68,16 +87,7 @@ void ScoringTest::totals_data() {
         s.centreBallColour = 0;
         s.rightBallCount = 2;
     }) << 60;
-    QTest::newRow("everything achieved") << SheetChange([](ScoreSheet &s) {
-        s.chairUnderTable = s.dogInBase = s.weightHigherThanMarks = s.burnersBlack =
-            s.greenBottleInBase = s.balancedPlatformOnly = s.plantsBaseOnWhite =
-                s.pointersParallel = true;
-        s.pinsDown = "6";
-        s.beamIndex = 48;
-        s.flagsUp = s.blueSquares = s.orangeSquares = s.loopsInBase = "2";
-        s.centreBallColour = 0;
-        s.leftBallCount = 2;
-    }) << 723;
+    QTest::newRow("everything achieved") << everythingAchieved() << 723;
     QTest::newRow("nothing achieved") << SheetChange([](ScoreSheet &s) {
         s.beamIndex = 0;
         s.leftBallCount = s.rightBallCount = 0;
@@ -118,17 +128,9 @@ void ScoringTest::missionShares_data() {
     QTest::addColumn<int>("total");
     QTest::newRow("defaults") << SheetChange([](ScoreSheet &) {})
                               << Shares{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 60, 10} << 70;
-    QTest::newRow("everything achieved") << SheetChange([](ScoreSheet &s) {
-        s.chairUnderTable = s.dogInBase = s.weightHigherThanMarks = s.burnersBlack =
-            s.greenBottleInBase = s.balancedPlatformOnly = s.plantsBaseOnWhite =
-                s.pointersParallel = true;
-        s.pinsDown = "6";
-        s.beamIndex = 48;
-        s.flagsUp = s.blueSquares = s.orangeSquares = s.loopsInBase = "2";
-        s.centreBallColour = 0;
-        s.leftBallCount = 2;
-    }) << Shares{25, 20, 60, 118, 25, 25, 40, 25, 65, 30, 60, 25, 45, 40, 50, 70}
-                                         << 723;
+    QTest::newRow("everything achieved")
+        << everythingAchieved()
+        << Shares{25, 20, 60, 118, 25, 25, 40, 25, 65, 30, 60, 25, 45, 40, 50, 70} << 723;
     QTest::newRow("beam below its start takes points") << SheetChange([](ScoreSheet &s) {
         s.beamIndex = 0;
         s.leftBallCount = s.rightBallCount = 0;

@@ -410,11 +410,14 @@ class PulseServer:
             process.kill()
             process.wait()
 
+    def kill_server(self):
+        self.server.send_signal(signal.SIGKILL)
+
     def kill(self, tidy=True):
         """Ends the server the hard way (SIGKILL), as a crash would. Its clients go with it.
         Untidy, it leaves its socket and pid file behind, as a crashed server does."""
         if self.server.poll() is None:
-            self.server.send_signal(signal.SIGKILL)
+            self.kill_server()
         self.server.wait(5)
         self.stop(self.keeper)
         self.stop(self.silence)
@@ -447,15 +450,9 @@ class PipeWireServer(PulseServer):
                      f"rate={self.RATE}", "channels=2"], timeout=10)
         self.keep_sink_going()
 
-    def kill(self, tidy=True):
-        if self.server.poll() is None:
-            os.killpg(self.server.pid, signal.SIGKILL)
-        self.server.wait(5)
-        self.stop(self.keeper)
-        self.stop(self.silence)
-        self.session.sound_server = None
-        if tidy:
-            shutil.rmtree(os.path.join(self.session.runtime_dir, "pulse"), ignore_errors=True)
+    def kill_server(self):
+        # The server is a group of programs under their own bus: all of them go.
+        os.killpg(self.server.pid, signal.SIGKILL)
 
 
 class Session:
