@@ -144,6 +144,9 @@ void CuePlayer::play(const QByteArray &image) {
     ++o.started;
 }
 
+// Qt Multimedia takes each cue's format as it is: nothing to make ready.
+void CuePlayer::prepare(const std::vector<QByteArray> &) {}
+
 int CuePlayer::started() const {
     return output ? output->started : 0;
 }

@@ -544,14 +544,27 @@ void CuePlayer::stop() {
 }
 
 CueSound CuePlayer::converted(const QByteArray &image) {
-    for (const Known &cue : known)
-        if (cue.image == image)
-            return cue.sound;
+    {
+        const std::lock_guard<std::mutex> lock(knownLock);
+        for (const Known &cue : known)
+            if (cue.image == image)
+                return cue.sound;
+    }
+    // Converted outside the lock: a tick never waits on another cue's conversion.
+    const CueSound sound = toStreamFormat(image);
+    const std::lock_guard<std::mutex> lock(knownLock);
     // The eight cues are all the program plays; tests play more.
     if (known.size() == 8)
         known.erase(known.begin());
-    known.push_back({image, toStreamFormat(image)});
-    return known.back().sound;
+    known.push_back({image, sound});
+    return sound;
+}
+
+void CuePlayer::prepare(const std::vector<QByteArray> &images) {
+    preparing = std::jthread([this, images] {
+        for (const QByteArray &image : images)
+            converted(image);
+    });
 }
 
 void CuePlayer::play(const QByteArray &image) {

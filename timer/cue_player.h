@@ -15,6 +15,8 @@
 
 #include <QByteArray>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 class CuePlayer {
@@ -29,6 +31,9 @@ public:
     void play(const QByteArray &image);
     // Stops the cue still playing.
     void stop();
+    // Makes these cues ready to play ahead of their first tick, on a thread of the player's
+    // own, so that no tick waits for a cue to be converted. Returns at once.
+    void prepare(const std::vector<QByteArray> &images);
 
     // For tests and figures: how many cues a sound server took to play.
     int started() const;
@@ -40,10 +45,13 @@ private:
         QByteArray image;
         CueSound sound;
     };
-    // Each cue converted to the stream's format the first time it is played.
+    // Each cue converted to the stream's format the first time it is read.
     std::vector<Known> known;
+    std::mutex knownLock;
     struct Output;
     std::unique_ptr<Output> output;
+    // Last, so that it is done before the rest goes.
+    std::jthread preparing;
 };
 
 // The bytes of an embedded cue by its id (101 to 108).

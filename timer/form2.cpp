@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QTimer>
+#include <vector>
 
 namespace {
 
@@ -57,6 +58,11 @@ Form2::Form2(QWidget *parent)
     createTimers();
     connectHandlers();
     Form_Load();
+    // The eight cues, made ready in the player's own format before the first of them is due.
+    std::vector<QByteArray> cues;
+    for (int id = 101; id <= 108; ++id)
+        cues.push_back(cueResource(id));
+    player.prepare(cues);
 }
 
 // Screen readers read the clock as one text ("2:29, green", "Pre-start count 5") from a label
