@@ -13,6 +13,11 @@
 #include <QUrl>
 #include <QVariant>
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <system_error>
+#include <utility>
 
 namespace practice {
 
@@ -71,6 +76,22 @@ struct Identity {
 
 namespace {
 
+// What tells that a log file changed: the size and time of writing of the file and of its
+// write-ahead log.
+using FileStamp = std::array<std::pair<std::uintmax_t, std::filesystem::file_time_type>, 2>;
+
+FileStamp stampOf(const QString &path) {
+    FileStamp stamp{};
+    const QString names[] = {path, path + QStringLiteral("-wal")};
+    for (int i = 0; i < 2; ++i) {
+        const std::filesystem::path file = names[i].toStdString();
+        std::error_code error;
+        stamp[i].first = std::filesystem::file_size(file, error);
+        stamp[i].second = std::filesystem::last_write_time(file, error);
+    }
+    return stamp;
+}
+
 Identity identify(const QSqlDatabase &db) {
     Identity id;
     QSqlQuery q(db);
@@ -125,7 +146,11 @@ void Store::open() {
                  .arg(m_path, reason(db.lastError())));
     // Asked again before anything is written: a database in WAL mode may hold in its write-ahead
     // log what its main file, read above, does not show yet.
+    // Its questions in one read, so that a log another program makes meanwhile is seen whole or
+    // not at all.
+    QSqlQuery(db).exec(QStringLiteral("BEGIN"));
     const Identity id = identify(db);
+    QSqlQuery(db).exec(QStringLiteral("COMMIT"));
     if (!id.readable)
         fail(QStringLiteral("The practice log %1 cannot be read: %2.").arg(m_path, id.why));
     judge(id);
@@ -198,33 +223,46 @@ void Store::check() {
     case Kind::Sqlite:
         break;
     }
-    const QString probe = m_connection + QStringLiteral("-check");
-    // With no write-ahead log beside it, the file is whole and is read as immutable: SQLite then
-    // makes no journal, write-ahead log or shared-memory file beside it, which read-only alone
-    // would for a database in WAL mode. With one (a program writes it now, or ended without
-    // closing it), the main file alone may be incomplete, and read-only is the way to read it.
-    const QFileInfo wal(m_path + QStringLiteral("-wal"));
-    const bool whole = !wal.exists() || wal.size() == 0;
+    // Another program may be making the log, or writing to it, while it is read here: a
+    // reading taken while the file changed may be torn, and is taken again.
     Identity id;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), probe);
-        if (whole) {
-            db.setDatabaseName(QUrl::fromLocalFile(QFileInfo(m_path).absoluteFilePath())
-                                   .toString(QUrl::FullyEncoded) +
-                               QStringLiteral("?immutable=1"));
-            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
-        } else {
-            db.setDatabaseName(m_path);
-            db.setConnectOptions(
-                QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=10000"));
+    bool whole = true;
+    for (int attempt = 0;; ++attempt) {
+        const FileStamp before = stampOf(m_path);
+        const QString probe = m_connection + QStringLiteral("-check");
+        // With no write-ahead log beside it, the file is whole and is read as immutable: SQLite
+        // then makes no journal, write-ahead log or shared-memory file beside it, which read-only
+        // alone would for a database in WAL mode. With one (a program writes it now, or ended
+        // without closing it), the main file alone may be incomplete, and read-only is the way to
+        // read it.
+        const QFileInfo wal(m_path + QStringLiteral("-wal"));
+        whole = !wal.exists() || wal.size() == 0;
+        id = Identity();
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), probe);
+            if (whole) {
+                db.setDatabaseName(QUrl::fromLocalFile(QFileInfo(m_path).absoluteFilePath())
+                                       .toString(QUrl::FullyEncoded) +
+                                   QStringLiteral("?immutable=1"));
+                db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
+            } else {
+                db.setDatabaseName(m_path);
+                db.setConnectOptions(
+                    QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=10000"));
+            }
+            if (db.open()) {
+                QSqlQuery(db).exec(QStringLiteral("BEGIN"));
+                id = identify(db);
+                QSqlQuery(db).exec(QStringLiteral("COMMIT"));
+            } else
+                id.why = reason(db.lastError());
+            db.close();
         }
-        if (db.open())
-            id = identify(db);
-        else
-            id.why = reason(db.lastError());
-        db.close();
+        QSqlDatabase::removeDatabase(probe);
+        if (stampOf(m_path) == before || attempt == 50)
+            break;
+        QThread::msleep(20);
     }
-    QSqlDatabase::removeDatabase(probe);
     // A file being written may be unreadable for a moment; one that is whole is what it is.
     if (!id.readable && !whole)
         fail(QStringLiteral("The practice log %1 cannot be read: %2.").arg(m_path, id.why));

@@ -125,6 +125,7 @@ private slots:
     void foreignFilesAreLeftAlone();
     void newAndEmptyFilesBecomeLogs();
     void runsNotesAndMerges();
+    void programsMakeOneLogAtOnce();
     void twoProgramsOnOneLog();
     void writerSeesTheOtherProgramsRuns();
     void killLoopLosesNoCommittedRun();
@@ -242,6 +243,24 @@ void LogStoreTest::runsNotesAndMerges() {
     QCOMPARE(idsOf(store.runs()), idsOf({a, c}));
     for (const Run &run : store.runs())
         QCOMPARE(run, run.id == a.id ? a : c);
+}
+
+// Programs that start on a log no one has made yet: one makes it, and none of them takes the
+// log half made for another program's file.
+void LogStoreTest::programsMakeOneLogAtOnce() {
+    for (int round = 0; round < 8; ++round) {
+        const QString path = dir.filePath(QStringLiteral("made-at-once-%1.sqlite").arg(round));
+        QList<QProcess *> writers;
+        for (int w = 0; w < 4; ++w)
+            writers << startWriter(path, 2, 0, this);
+        for (QProcess *writer : writers) {
+            QVERIFY(writer->waitForFinished(60000));
+            QCOMPARE(writer->exitCode(), 0);
+        }
+        Store store(path);
+        store.open();
+        QCOMPARE(store.runs().size(), 8);
+    }
 }
 
 void LogStoreTest::twoProgramsOnOneLog() {
