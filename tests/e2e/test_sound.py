@@ -284,6 +284,17 @@ class CuesThroughASoundServer(SessionTestCase):
             self.assert_mixers_see_the_program(program)
         self.assert_quiet_and_alive(program)
 
+    def streams_of(self, program):
+        """The program's streams at the sound server, as `pactl list sink-inputs` tells them."""
+        listed = self.session.run(["pactl", "list", "sink-inputs"]).stdout
+        return [stream for stream in listed.split("Sink Input #")
+                if f'application.process.id = "{program.process.pid}"' in stream]
+
+    def wait_for_the_stream(self, program):
+        """Until the program's lasting stream is back at a server that has just started: the
+        player finds the server again within about a second, before the count it then plays."""
+        wait_for(lambda: self.streams_of(program), 5, what="the program's stream at the server")
+
     def assert_mixers_see_the_program(self, program):
         """One stream of the program's, under the desktop entry's id and icon and with no role
         (so not with the system sounds' volume), paused after the count."""
@@ -292,9 +303,7 @@ class CuesThroughASoundServer(SessionTestCase):
         app_id = os.path.basename(DESKTOP_ENTRY)[:-len(".desktop")]
 
         def ours():
-            listed = self.session.run(["pactl", "list", "sink-inputs"]).stdout
-            return [stream for stream in listed.split("Sink Input #")
-                    if f'application.process.id = "{program.process.pid}"' in stream]
+            return self.streams_of(program)
 
         # (PipeWire's server lists a dry stream as paused, too.)
         streams = wait_for(lambda: [s for s in ours() if "Corked: yes" in s], 5,
@@ -389,6 +398,7 @@ class CuesThroughASoundServer(SessionTestCase):
         # The same server again, five seconds after it went away; a new count is heard whole.
         sleep_until(killed + 5.0)
         server.start()
+        self.wait_for_the_stream(program)
         self.press(TIMER_RESET)
         self.assert_count_heard(*self.record_count(server, "after-restart.raw"))
         self.assert_quiet_and_alive(program)
@@ -401,6 +411,7 @@ class CuesThroughASoundServer(SessionTestCase):
         self.press_start()
         sleep_until(begun + 3.0)
         server = SoundServer(self.session)
+        self.wait_for_the_stream(program)
         self.press(TIMER_RESET)
         self.assert_count_heard(*self.record_count(server, "late-server.raw"))
         self.assert_quiet_and_alive(program)
