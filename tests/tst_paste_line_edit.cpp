@@ -41,6 +41,18 @@ QStringList entries(const QMenu &menu) {
     return entries;
 }
 
+// Shows the box in the state given and opens its context menu as a right click does; the menu,
+// or null when none opened.
+QMenu *openedMenu(PasteLineEdit &edit, const State &state) {
+    edit.show();
+    if (!QTest::qWaitForWindowExposed(&edit))
+        return nullptr;
+    give(edit, state);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), edit.mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(&edit, &event);
+    return edit.findChild<QMenu *>(QStringLiteral("qt_edit_menu"));
+}
+
 } // namespace
 
 class PasteLineEditTest : public QObject {
@@ -98,12 +110,7 @@ void PasteLineEditTest::contextMenuOffersWhatQtsOffers() {
     const std::unique_ptr<QMenu> qts(plain.createStandardContextMenu());
 
     PasteLineEdit edit;
-    edit.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&edit));
-    give(edit, state);
-    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), edit.mapToGlobal(QPoint(2, 2)));
-    QApplication::sendEvent(&edit, &event);
-    auto *ours = edit.findChild<QMenu *>(QStringLiteral("qt_edit_menu"));
+    QMenu *ours = openedMenu(edit, state);
     QVERIFY(ours);
     QCOMPARE(entries(*ours), entries(*qts));
     ours->close();
@@ -177,12 +184,7 @@ void PasteLineEditTest::menusPastePastesAsQtsDoes() {
     plain.paste();
 
     PasteLineEdit edit;
-    edit.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&edit));
-    give(edit, state);
-    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), edit.mapToGlobal(QPoint(2, 2)));
-    QApplication::sendEvent(&edit, &event);
-    auto *menu = edit.findChild<QMenu *>(QStringLiteral("qt_edit_menu"));
+    QMenu *menu = openedMenu(edit, state);
     QVERIFY(menu);
     QAction *paste = nullptr;
     for (QAction *action : menu->actions())
