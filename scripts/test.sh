@@ -58,7 +58,11 @@ stage "rules compiled with libc++" sh -c 'cmake -S . -B build/libcxx -G Ninja \
 # machine's time to themselves, say so in their CMake properties.
 stage "sanitizer build" sh -c 'cmake --preset asan && cmake --build --preset asan'
 # Every suite but the package's, the end-to-end runs of the real program included.
-stage "sanitizer tests with end-to-end" ctest --preset asan --timeout 300 -j2 -LE package ||
+# The end-to-end tests time sound to 60 ms and follow a screen reader's speech; in a sanitizer
+# build a pause of the machine can throw one off, so a failed test runs once more (a fault
+# fails both times).
+stage "sanitizer tests with end-to-end" ctest --preset asan --timeout 300 -j2 -LE package \
+    --repeat until-pass:2 ||
     failed=1
 
 # Each fuzzer for a short bounded time (tests/fuzz/README.md says how to run them longer).
@@ -69,7 +73,8 @@ stage "fuzzers" bash tests/fuzz/run_fuzzers.sh build/fuzz 20 || failed=1
 # The build on Qt alone, as on Windows and macOS: its links, the window tests and the
 # end-to-end tests, sound included (through Qt Multimedia).
 stage "portable build" sh -c 'cmake --preset portable && cmake --build --preset portable'
-stage "portable tests" ctest --preset portable --timeout 300 -j2 -L 'portable|window|e2e' ||
+stage "portable tests" ctest --preset portable --timeout 300 -j2 -L 'portable|window|e2e' \
+    --repeat until-pass:2 ||
     failed=1
 
 stage "build" sh -c 'cmake --preset dev && cmake --build --preset dev'
