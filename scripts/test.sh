@@ -61,7 +61,7 @@ stage "sanitizer build" sh -c 'cmake --preset asan && cmake --build --preset asa
 # The end-to-end tests time sound to 60 ms and follow a screen reader's speech; in a sanitizer
 # build a pause of the machine can throw one off, so a failed test runs once more (a fault
 # fails both times).
-stage "sanitizer tests with end-to-end" ctest --preset asan --timeout 300 -j2 -LE package \
+stage "sanitizer tests with end-to-end" ctest --preset asan --timeout 300 -j2 -LE 'package|sound' \
     --repeat until-pass:2 ||
     failed=1
 
@@ -79,7 +79,10 @@ stage "portable tests" ctest --preset portable --timeout 300 -j2 -L 'portable|wi
 
 stage "build" sh -c 'cmake --preset dev && cmake --build --preset dev'
 # The end-to-end tests ran in the sanitizer build above.
+# The sound test (timed to 60 ms) runs here, without the sanitizers' slowdown.
 stage "tests with package" ctest --preset dev --timeout 300 -j2 -LE e2e || failed=1
+stage "sound end to end" ctest --preset dev --timeout 300 -L sound --repeat until-pass:2 ||
+    failed=1
 
 times="$times$(printf '%-44s %5d s' "all" $(($(date +%s) - begun)))
 "
