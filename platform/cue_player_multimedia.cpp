@@ -1,23 +1,51 @@
 // Plays a WAV image from memory in the background through Qt Multimedia (QAudioSink), for
 // systems without the sound server's client library the Linux player uses.
 //
-// The cue's samples, from the player's share of its bytes (no copy), go to the sink at once,
-// as far as the sound system has room, and the rest as it plays; starting returns at once.
-// Without an output device nothing plays. A sink reports itself idle shortly before its last
-// samples are heard, so it is kept until the next cue replaces it, or let go a second after it
-// went idle. Unlike the Linux player, it has a stream only while a cue plays, and finds the
-// sound server once, when it first looks for a device.
+// Everything that talks to the sound system runs on a thread of the player's own: opening an
+// output waits for the sound server, and outputs are topped up from that thread's event loop,
+// so neither a busy window nor a slow server holds up the other. A tick hands the thread the
+// cue's bytes (the player's share, no copy) and returns at once.
+//
+// Each format has its own line: a sink kept running on silence, its buffer full, for as long as
+// cues come (one a second in the count and in the last seconds of a match). A cue goes into its
+// line whole, behind silence that fills the room left in the buffer, so that it is heard a
+// whole buffer after its tick however full the buffer was: the same time for every cue, and
+// for a line just opened, which starts with an empty buffer. The sound system then holds the
+// whole cue, and a thread held up for a moment cannot leave it short of samples. A cue still
+// playing when the next one comes is cut off when the next is heard: its line is closed then,
+// and what it held goes with it. A few seconds after its last cue ended, a line is closed.
+//
+// Without an output device nothing plays. A cue the thread comes to more than StaleAfterMs
+// after its tick (a sound server that held the thread up) is not played. The player finds the
+// sound server once, when it first looks for a device, and names no stream to mixers.
 #include "timer/cue_player.h"
 #include "timer/wav_image.h"
 
 #include <QAudioFormat>
 #include <QAudioSink>
-#include <QFile>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QIODevice>
 #include <QMediaDevices>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
+#include <memory>
+#include <vector>
 
 namespace {
+
+// How much sound a line asks its sink to hold ahead of what is heard.
+constexpr int BufferMs = 200;
+// How often the sink's buffer is topped up.
+constexpr int StepMs = 10;
+// How long after its tick a cue may still start.
+constexpr qint64 StaleAfterMs = 250;
+// How long a line runs on silence after a cue before it is closed.
+constexpr int QuietMs = 3000;
+// How long a cut-off cue goes on under the one that cut it (rather than leave a gap).
+constexpr qint64 CutOverlapMs = 20;
 
 QtMessageHandler previousHandler = nullptr;
 
@@ -41,112 +69,160 @@ QAudioDevice outputDevice() {
     return device;
 }
 
-} // namespace
-
-struct CuePlayer::Output {
-    std::unique_ptr<QAudioSink> sink; // the cue playing, or its tail
-    QIODevice *feed = nullptr;        // the sink's input
-    QByteArray image;                 // the player's share of the cue's bytes
-    const char *samples = nullptr;    // within image
-    qint64 length = 0;
-    qint64 written = 0;
-    QTimer more;    // hands the sink what did not fit at first
-    QTimer release; // lets the sink go after its cue
-    int started = 0;
-
-    Output() {
-        more.setInterval(20);
-        QObject::connect(&more, &QTimer::timeout, [this] { feedMore(); });
-        release.setSingleShot(true);
-        release.setInterval(1000);
-        QObject::connect(&release, &QTimer::timeout, [this] { stop(); });
-    }
-
-    // Writes as much of the rest of the cue as the sink has room for.
-    void feedMore() {
-        const qint64 room = std::min(sink->bytesFree(), length - written);
-        if (room > 0) {
-            const qint64 taken = feed->write(samples + written, room);
-            if (taken > 0)
-                written += taken;
-        }
-        if (written >= length)
-            more.stop();
-    }
-
-    void stop() {
-        more.stop();
-        release.stop();
-        if (sink) {
-            sink->stop();
-            sink.reset();
-        }
-        feed = nullptr;
-        samples = nullptr;
-        length = written = 0;
-        image.clear();
-    }
-};
-
-CuePlayer::CuePlayer() = default;
-
-CuePlayer::~CuePlayer() {
-    stop();
-}
-
-void CuePlayer::stop() {
-    if (output)
-        output->stop();
-}
-
-void CuePlayer::play(const QByteArray &image) {
-    stop();
-    const WavImage wav = parseWavImage(image);
-    if (!wav.playable() || wav.frames() == 0)
-        return;
-    const QAudioDevice device = outputDevice();
-    if (device.isNull())
-        return;
-    if (!output)
-        output = std::make_unique<Output>();
-
+QAudioFormat formatOf(const WavImage &wav) {
     QAudioFormat format;
     format.setSampleRate(wav.sampleRate);
     format.setChannelCount(wav.channels);
     format.setSampleFormat(wav.bitsPerSample == 8 ? QAudioFormat::UInt8 : QAudioFormat::Int16);
-
-    Output &o = *output;
-    o.image = image;
-    o.samples = o.image.constData() + wav.dataOffset;
-    o.length = wav.frames() * wav.frameBytes;
-    o.sink = std::make_unique<QAudioSink>(device, format);
-    QAudioSink *sink = o.sink.get();
-    // Room for the whole cue: it is handed over at once, so it starts at once, and a busy event
-    // loop cannot leave it short of samples in the middle. Whatever the sound system has no
-    // room for yet follows as it plays.
-    sink->setBufferSize(o.length);
-    QObject::connect(sink, &QAudioSink::stateChanged, sink, [&o](QAudio::State state) {
-        if (state == QAudio::IdleState && o.written >= o.length)
-            o.release.start();
-    });
-    o.feed = sink->start();
-    if (!o.feed || sink->error() != QAudio::NoError || sink->state() == QAudio::StoppedState) {
-        o.stop();
-        return;
-    }
-    o.feedMore();
-    if (o.written == 0) {
-        o.stop();
-        return;
-    }
-    if (o.written < o.length)
-        o.more.start();
-    ++o.started;
+    return format;
 }
 
-// Qt Multimedia takes each cue's format as it is: nothing to make ready.
+// One sink in one format, kept full of silence between its cues.
+struct Line {
+    QAudioFormat format;
+    std::unique_ptr<QAudioSink> sink;
+    QIODevice *input = nullptr; // the sink's
+    QDeadlineTimer cueEnds{0};  // when its last cue has been heard to its end
+    QDeadlineTimer quietUntil{0};
+    QDeadlineTimer closesAt = QDeadlineTimer::Forever; // when a cue in another line cuts its own
+
+    bool running() const { return input && sink->state() != QAudio::StoppedState; }
+    bool playing() const { return !cueEnds.hasExpired(); }
+    bool done() const {
+        return !running() || closesAt.hasExpired() || (!playing() && quietUntil.hasExpired());
+    }
+
+    // Fills the room in the sink's buffer with silence; how much that was.
+    qint64 fill() {
+        const int frame = format.bytesPerFrame();
+        const qint64 room = std::max<qint64>(sink->bytesFree(), 0) / frame * frame;
+        if (room > 0) {
+            const char silence = format.sampleFormat() == QAudioFormat::UInt8 ? char(0x80) : 0;
+            input->write(QByteArray(room, silence));
+        }
+        return room;
+    }
+
+    ~Line() {
+        if (sink)
+            sink->stop();
+    }
+};
+
+// Lives on the player's thread.
+class Playback : public QObject {
+public:
+    std::atomic<int> started{0};
+
+    // The timer is the playback's child, so that it moves to its thread with it.
+    Playback()
+        : pump(this) {
+        pump.setTimerType(Qt::PreciseTimer);
+        pump.setInterval(StepMs);
+        connect(&pump, &QTimer::timeout, this, [this] { fill(); });
+    }
+
+    void play(const QByteArray &image, const QElapsedTimer &since) {
+        if (since.elapsed() > StaleAfterMs)
+            return;
+        const WavImage wav = parseWavImage(image);
+        if (!wav.playable() || wav.frames() == 0)
+            return;
+        const QAudioFormat format = formatOf(wav);
+        Line *line = lineFor(format);
+        if (!line)
+            return;
+        line->fill();
+        line->input->write(image.constData() + wav.dataOffset, wav.frames() * wav.frameBytes);
+        const qint64 heardIn = format.durationForBytes(line->sink->bufferSize()) / 1000;
+        for (const auto &other : lines)
+            if (other.get() != line && other->playing() && other->closesAt.isForever())
+                other->closesAt.setRemainingTime(heardIn + CutOverlapMs);
+        line->cueEnds.setRemainingTime(heardIn + qint64(wav.frames()) * 1000 / wav.sampleRate);
+        line->quietUntil.setRemainingTime(line->cueEnds.remainingTime() + QuietMs);
+        pump.start();
+        ++started;
+    }
+
+    void stop() {
+        pump.stop();
+        lines.clear();
+    }
+
+private:
+    // A running line in this format with no cue playing, or a new one.
+    Line *lineFor(const QAudioFormat &format) {
+        std::erase_if(lines, [](const auto &line) { return line->done(); });
+        for (const auto &line : lines)
+            if (line->format == format && !line->playing() && line->closesAt.isForever())
+                return line.get();
+        const QAudioDevice device = outputDevice();
+        if (device.isNull())
+            return nullptr;
+        auto line = std::make_unique<Line>();
+        line->format = format;
+        line->sink = std::make_unique<QAudioSink>(device, format);
+        line->sink->setBufferSize(format.bytesForDuration(BufferMs * 1000));
+        line->input = line->sink->start();
+        if (!line->running())
+            return nullptr;
+        lines.push_back(std::move(line));
+        return lines.back().get();
+    }
+
+    // Tops up every line, and closes those that are done.
+    void fill() {
+        std::erase_if(lines, [](const auto &line) { return line->done(); });
+        for (const auto &line : lines)
+            line->fill();
+        if (lines.empty())
+            pump.stop();
+    }
+
+    std::vector<std::unique_ptr<Line>> lines;
+    QTimer pump; // keeps the lines' buffers full
+};
+
+} // namespace
+
+struct CuePlayer::Output {
+    QThread thread;
+    Playback *playback = nullptr; // on the thread
+
+    Output() {
+        thread.setObjectName(QStringLiteral("cue player"));
+        playback = new Playback;
+        playback->moveToThread(&thread);
+        QObject::connect(&thread, &QThread::finished, playback, &QObject::deleteLater);
+        thread.start();
+    }
+};
+
+CuePlayer::CuePlayer()
+    : output(std::make_unique<Output>()) {}
+
+CuePlayer::~CuePlayer() {
+    QMetaObject::invokeMethod(output->playback, [o = output->playback] { o->stop(); });
+    output->thread.quit();
+    // A sound system that holds the thread up past the program's end is left to it.
+    if (!output->thread.wait(QDeadlineTimer(2000)))
+        (void)output.release();
+}
+
+void CuePlayer::stop() {
+    QMetaObject::invokeMethod(output->playback, [o = output->playback] { o->stop(); });
+}
+
+void CuePlayer::play(const QByteArray &image) {
+    QElapsedTimer since;
+    since.start();
+    QMetaObject::invokeMethod(output->playback,
+                              [o = output->playback, image, since] { o->play(image, since); });
+}
+
+// Each cue plays in its own format: nothing to make ready.
 void CuePlayer::prepare(const std::vector<QByteArray> &) {}
 
 int CuePlayer::started() const {
-    return output ? output->started : 0;
+    return output->playback->started.load();
 }

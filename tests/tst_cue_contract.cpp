@@ -68,6 +68,8 @@ void CueContractTest::silentWithoutAServer() {
         player.play(cue);
     }
     player.stop();
+    // (A player may hand its cues to a thread of its own.)
+    QTest::qWait(300);
     QCOMPARE(player.started(), 0);
 }
 
@@ -95,12 +97,12 @@ void CueContractTest::nextCueStopsThePlayingOne() {
     QTRY_COMPARE_WITH_TIMEOUT(streamsPlaying(), 1, 1000);
     const QByteArray five = cueResource(105);
     const QByteArray four = cueResource(104);
+    // A player may let the cue it cuts off go on until the new one is heard (a buffer's time,
+    // well under the drums' length), so that no gap opens between them.
     for (int round = 0; round < 3; ++round) {
         player.play(five);
         player.play(four);
-        QTest::qWait(50);
-        const int playing = streamsPlaying();
-        QVERIFY2(playing >= 0 && playing <= 1, qPrintable(QString::number(playing)));
+        QTRY_VERIFY_WITH_TIMEOUT(streamsPlaying() == 1, 1000);
     }
     // A cue replaced before it reached the server never does; the last one does.
     QTRY_VERIFY_WITH_TIMEOUT(player.started() > 1, Patience);

@@ -25,7 +25,7 @@ DESKTOP_ENTRY = os.path.join(os.path.dirname(__file__), "..", "..", "packaging",
                              "com.example.OrvexCompanion.desktop")
 # The player on Qt alone (Qt Multimedia) finds the sound server once, when it first looks for
 # a device, and never again: sound does not come back with a server that (re)starts later. It
-# has a stream only while a cue plays, and names none to mixers.
+# keeps a stream only while cues come, and names none to mixers.
 MULTIMEDIA_PLAYER = os.environ.get("ORVEX_CUE_PLAYER") == "multimedia"
 COUNT = [105, 104, 103, 102, 101, 108]  # one a second from 1 s after START!
 LAST_FIVE = [105, 104, 103, 102, 101]
