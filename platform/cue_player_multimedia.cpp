@@ -31,7 +31,9 @@
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -76,6 +78,11 @@ QAudioFormat formatOf(const WavImage &wav) {
     format.setSampleFormat(wav.bitsPerSample == 8 ? QAudioFormat::UInt8 : QAudioFormat::Int16);
     return format;
 }
+
+// Called on a player's thread once the sound system has made its objects (a sink started): an
+// exit() from then on stops the players' threads before it destroys those objects (what is
+// registered later is undone earlier).
+void finishPlayersAtExit();
 
 // One sink in one format, kept full of silence between its cues.
 struct Line {
@@ -164,6 +171,7 @@ private:
         line->sink = std::make_unique<QAudioSink>(device, format);
         line->sink->setBufferSize(format.bytesForDuration(BufferMs * 1000));
         line->input = line->sink->start();
+        finishPlayersAtExit();
         if (!line->running())
             return nullptr;
         lines.push_back(std::move(line));
@@ -183,29 +191,65 @@ private:
     QTimer pump; // keeps the lines' buffers full
 };
 
-} // namespace
-
-struct CuePlayer::Output {
-    QThread thread;
-    Playback *playback = nullptr; // on the thread
-
-    Output() {
+// The player's thread. A program can end by exit() with its players still alive (Qt ends it
+// so when the display goes away): their threads are then stopped before the sound system's
+// own objects are destroyed, as a thread still using them would crash the program; what they
+// hold is left to the end of the process, as the rest of the program's is.
+class Worker {
+public:
+    Worker() {
         thread.setObjectName(QStringLiteral("cue player"));
         playback = new Playback;
         playback->moveToThread(&thread);
         QObject::connect(&thread, &QThread::finished, playback, &QObject::deleteLater);
+        const std::lock_guard lock(liveLock);
+        live.push_back(this);
         thread.start();
     }
+    ~Worker() {
+        const std::lock_guard lock(liveLock);
+        std::erase(live, this);
+    }
+
+    // Stops the thread; false when the sound system holds it up past the time allowed.
+    bool finish() {
+        QMetaObject::invokeMethod(playback, [p = playback] { p->stop(); });
+        thread.quit();
+        return thread.wait(QDeadlineTimer(2000));
+    }
+
+    QThread thread;
+    Playback *playback = nullptr; // on the thread
+
+    static void leaveAll() {
+        const std::lock_guard lock(liveLock);
+        for (Worker *worker : live) {
+            QObject::disconnect(&worker->thread, &QThread::finished, worker->playback, nullptr);
+            worker->thread.quit();
+            worker->thread.wait(QDeadlineTimer(2000));
+        }
+    }
+
+private:
+    static inline std::mutex liveLock;
+    static inline std::vector<Worker *> live;
 };
+
+void finishPlayersAtExit() {
+    static std::once_flag once;
+    std::call_once(once, [] { std::atexit(Worker::leaveAll); });
+}
+
+} // namespace
+
+struct CuePlayer::Output : Worker {};
 
 CuePlayer::CuePlayer()
     : output(std::make_unique<Output>()) {}
 
 CuePlayer::~CuePlayer() {
-    QMetaObject::invokeMethod(output->playback, [o = output->playback] { o->stop(); });
-    output->thread.quit();
     // A sound system that holds the thread up past the program's end is left to it.
-    if (!output->thread.wait(QDeadlineTimer(2000)))
+    if (!output->finish())
         (void)output.release();
 }
 
