@@ -382,11 +382,63 @@ bool runProbe(const QString &program, const QProcessEnvironment &env, StartupRun
 // opening the timer window, against a bare Qt window of the same size in a program that links
 // Qt Widgets alone (and the same window with one label, the cost of any text): started the
 // same way, alternating, median of the runs. Offscreen, and under X on a private server when
-// Xvfb is there.
-void startup() {
+// Xvfb is there. With ORVEX_BENCH_MANY_FONTS naming a font configuration (scripts/bench.sh
+// makes one with the fonts-noto packages, some 2,500 faces), the same again with that font set,
+// where the one-label window is the yardstick: what the calculator costs beyond any text.
+void startupOn(const QString &platform, const QString &display, const QString &fonts) {
     const QString folder = QCoreApplication::applicationDirPath();
     const QString bare = folder + QStringLiteral("/companion-bare-window");
     const QString probe = folder + QStringLiteral("/companion-startup-probe");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    if (platform == QLatin1String("xcb"))
+        env.insert(QStringLiteral("DISPLAY"), display);
+    if (!fonts.isEmpty())
+        env.insert(QStringLiteral("FONTCONFIG_FILE"), fonts);
+    // Quiet and alike for both: no session bus to look for.
+    env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    QList<double> bareShown, bareMemory, labelShown, labelMemory, shown, memory, timer, timerMemory;
+    for (int i = 0; i < 21; ++i) {
+        StartupRun b, l, p;
+        if (!runProbe(bare, env, b) || !runProbe(bare, env, l, {QStringLiteral("label")}) ||
+            !runProbe(probe, env, p)) {
+            std::printf("a start-up probe failed on %s\n", qPrintable(platform));
+            return;
+        }
+        bareShown << b.shownMs;
+        bareMemory << b.peakMiB;
+        labelShown << l.shownMs;
+        labelMemory << l.peakMiB;
+        shown << p.shownMs;
+        memory << p.peakMiB;
+        timer << p.timerMs;
+        timerMemory << p.timerPeakMiB;
+    }
+    const QByteArray on =
+        " (" + platform.toLatin1() + (fonts.isEmpty() ? "" : ", many fonts") + ")";
+    const auto figure = [&](const char *what, double value, const char *unit) {
+        row((QByteArray(what) + on).constData(), value, unit);
+    };
+    figure("start-up, bare Qt window", median(bareShown), "ms");
+    figure("start-up, calculator window", median(shown), "ms");
+    figure("start-up, ratio to the bare window", median(shown) / median(bareShown), "x");
+    figure("start-up, one-label window, ratio", median(labelShown) / median(bareShown), "x");
+    figure("peak memory +0.5 s, bare Qt window", median(bareMemory), "MiB");
+    figure("peak memory +0.5 s, calculator", median(memory), "MiB");
+    figure("peak memory, calculator, ratio", median(memory) / median(bareMemory), "x");
+    figure("peak memory, one-label window, ratio", median(labelMemory) / median(bareMemory), "x");
+    if (!fonts.isEmpty()) {
+        figure("start-up, calculator to one-label window", median(shown) / median(labelShown), "x");
+        figure("peak memory, calculator to one-label window", median(memory) / median(labelMemory),
+               "x");
+    }
+    figure("opening the timer window", median(timer), "ms");
+    figure("opening the timer window, slowest", worst(timer), "ms");
+    figure("peak memory +0.5 s, with the timer", median(timerMemory), "MiB");
+    figure("peak memory, with the timer, ratio", median(timerMemory) / median(bareMemory), "x");
+}
+
+void startup() {
     XServer x;
     QStringList platforms = {QStringLiteral("offscreen")};
     QString display;
@@ -394,49 +446,12 @@ void startup() {
         platforms << QStringLiteral("xcb");
     else
         std::printf("| %-56s | %12s | %-8s |\n", "start-up under X", "no Xvfb", "");
-    for (const QString &platform : platforms) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
-        if (platform == QLatin1String("xcb"))
-            env.insert(QStringLiteral("DISPLAY"), display);
-        // Quiet and alike for both: no session bus to look for.
-        env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-        QList<double> bareShown, bareMemory, labelShown, labelMemory, shown, memory, timer,
-            timerMemory;
-        for (int i = 0; i < 21; ++i) {
-            StartupRun b, l, p;
-            if (!runProbe(bare, env, b) || !runProbe(bare, env, l, {QStringLiteral("label")}) ||
-                !runProbe(probe, env, p)) {
-                std::printf("a start-up probe failed on %s\n", qPrintable(platform));
-                return;
-            }
-            bareShown << b.shownMs;
-            bareMemory << b.peakMiB;
-            labelShown << l.shownMs;
-            labelMemory << l.peakMiB;
-            shown << p.shownMs;
-            memory << p.peakMiB;
-            timer << p.timerMs;
-            timerMemory << p.timerPeakMiB;
-        }
-        const QByteArray on = " (" + platform.toLatin1() + ")";
-        const auto figure = [&](const char *what, double value, const char *unit) {
-            row((QByteArray(what) + on).constData(), value, unit);
-        };
-        figure("start-up, bare Qt window", median(bareShown), "ms");
-        figure("start-up, calculator window", median(shown), "ms");
-        figure("start-up, ratio to the bare window", median(shown) / median(bareShown), "x");
-        figure("start-up, one-label window, ratio", median(labelShown) / median(bareShown), "x");
-        figure("peak memory +0.5 s, bare Qt window", median(bareMemory), "MiB");
-        figure("peak memory +0.5 s, calculator", median(memory), "MiB");
-        figure("peak memory, calculator, ratio", median(memory) / median(bareMemory), "x");
-        figure("peak memory, one-label window, ratio", median(labelMemory) / median(bareMemory),
-               "x");
-        figure("opening the timer window", median(timer), "ms");
-        figure("opening the timer window, slowest", worst(timer), "ms");
-        figure("peak memory +0.5 s, with the timer", median(timerMemory), "MiB");
-        figure("peak memory, with the timer, ratio", median(timerMemory) / median(bareMemory), "x");
-    }
+    const QString manyFonts = qEnvironmentVariable("ORVEX_BENCH_MANY_FONTS");
+    for (const QString &platform : platforms)
+        startupOn(platform, display, {});
+    if (!manyFonts.isEmpty())
+        for (const QString &platform : platforms)
+            startupOn(platform, display, manyFonts);
 }
 
 // A real run: five count ticks, the start and 150 match ticks against the ideal schedule.

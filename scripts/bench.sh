@@ -2,11 +2,21 @@
 # Builds the program in release mode and prints the benchmark figures as a table.
 # Arguments choose figures: startup flicker dial background cue match (match is a real
 # 156-second run), or log (the practice log with 10,000 runs); no argument: all but the match. The start-up figures under X run on a private Xvfb.
+# The start-up figures are taken again with a desktop's many fonts (scripts/many-fonts.sh, kept
+# in build/bench/many-fonts); ORVEX_BENCH_MANY_FONTS= (empty) leaves that out.
 set -eu
 cd "$(dirname "$0")/.."
-sh scripts/install-deps.sh build xvfb
+sh scripts/install-deps.sh build xvfb fontconfig
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DCOMPANION_BENCHMARKS=ON
 cmake --build build/bench
+case " $* " in
+"  " | *" startup "*)
+    if [ -z "${ORVEX_BENCH_MANY_FONTS+set}" ]; then
+        ORVEX_BENCH_MANY_FONTS=$(sh scripts/many-fonts.sh build/bench/many-fonts) ||
+            ORVEX_BENCH_MANY_FONTS=""
+    fi
+    export ORVEX_BENCH_MANY_FONTS ;;
+esac
 case " $* " in
 "  ")
     QT_QPA_PLATFORM=offscreen build/bench/companion-bench
