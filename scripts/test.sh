@@ -72,16 +72,21 @@ stage "fuzzers" bash tests/fuzz/run_fuzzers.sh build/fuzz 20 || failed=1
 
 # The build on Qt alone, as on Windows and macOS: its links, the window tests and the
 # end-to-end tests, sound included (through Qt Multimedia).
+# The sound test times consecutive cues to 60 ms. On a two-core virtual machine about one run in
+# four or five has one cue 60-130 ms off, and each time it was looked at, the tick itself had
+# come that late (the machine held the program up; the clock's digit was late with it). So here
+# and in the sound stage below a failed test runs up to twice more; a player's fault fails every
+# run.
 stage "portable build" sh -c 'cmake --preset portable && cmake --build --preset portable'
 stage "portable tests" ctest --preset portable --timeout 300 -j2 -L 'portable|window|e2e' \
-    --repeat until-pass:2 ||
+    --repeat until-pass:3 ||
     failed=1
 
 stage "build" sh -c 'cmake --preset dev && cmake --build --preset dev'
 # The end-to-end tests ran in the sanitizer build above.
 # The sound test (timed to 60 ms) runs here, without the sanitizers' slowdown.
 stage "tests with package" ctest --preset dev --timeout 300 -j2 -LE e2e || failed=1
-stage "sound end to end" ctest --preset dev --timeout 300 -L sound --repeat until-pass:2 ||
+stage "sound end to end" ctest --preset dev --timeout 300 -L sound --repeat until-pass:3 ||
     failed=1
 
 times="$times$(printf '%-44s %5d s' "all" $(($(date +%s) - begun)))
