@@ -18,7 +18,29 @@ struct State {
     int selectionLength;
     bool readOnly;
     QString typed; // typed at the end of the text, so that there is something to undo
+    QString clipboard;
 };
+
+// The columns of a state, for a _data() function.
+void addStateColumns() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("selectionStart");
+    QTest::addColumn<int>("selectionLength");
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("clipboard");
+}
+
+// The state of the test row running.
+State fetchState() {
+    QFETCH(QString, text);
+    QFETCH(int, selectionStart);
+    QFETCH(int, selectionLength);
+    QFETCH(bool, readOnly);
+    QFETCH(QString, typed);
+    QFETCH(QString, clipboard);
+    return {text, selectionStart, selectionLength, readOnly, typed, clipboard};
+}
 
 void give(QLineEdit &edit, const State &state) {
     edit.setText(state.text);
@@ -71,12 +93,7 @@ private:
 };
 
 void PasteLineEditTest::addStates() {
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("selectionStart");
-    QTest::addColumn<int>("selectionLength");
-    QTest::addColumn<bool>("readOnly");
-    QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("clipboard");
+    addStateColumns();
     QTest::newRow("empty box, empty clipboard") << "" << -1 << 0 << false << ""
                                                 << "";
     QTest::newRow("empty box") << "" << -1 << 0 << false << ""
@@ -96,14 +113,8 @@ void PasteLineEditTest::addStates() {
 }
 
 void PasteLineEditTest::contextMenuOffersWhatQtsOffers() {
-    QFETCH(QString, text);
-    QFETCH(int, selectionStart);
-    QFETCH(int, selectionLength);
-    QFETCH(bool, readOnly);
-    QFETCH(QString, typed);
-    QFETCH(QString, clipboard);
-    QGuiApplication::clipboard()->setText(clipboard);
-    const State state{text, selectionStart, selectionLength, readOnly, typed};
+    const State state = fetchState();
+    QGuiApplication::clipboard()->setText(state.clipboard);
 
     QLineEdit plain;
     give(plain, state);
@@ -117,12 +128,7 @@ void PasteLineEditTest::contextMenuOffersWhatQtsOffers() {
 }
 
 void PasteLineEditTest::pasteKeysPasteAsQtsDo_data() {
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("selectionStart");
-    QTest::addColumn<int>("selectionLength");
-    QTest::addColumn<bool>("readOnly");
-    QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("clipboard");
+    addStateColumns();
     QTest::addColumn<QKeySequence>("keys");
     const QKeySequence keys[] = {QKeySequence(Qt::CTRL | Qt::Key_V),
                                  QKeySequence(Qt::SHIFT | Qt::Key_Insert)};
@@ -142,15 +148,9 @@ void PasteLineEditTest::pasteKeysPasteAsQtsDo_data() {
 }
 
 void PasteLineEditTest::pasteKeysPasteAsQtsDo() {
-    QFETCH(QString, text);
-    QFETCH(int, selectionStart);
-    QFETCH(int, selectionLength);
-    QFETCH(bool, readOnly);
-    QFETCH(QString, typed);
-    QFETCH(QString, clipboard);
+    const State state = fetchState();
     QFETCH(QKeySequence, keys);
-    QGuiApplication::clipboard()->setText(clipboard);
-    const State state{text, selectionStart, selectionLength, readOnly, typed};
+    QGuiApplication::clipboard()->setText(state.clipboard);
 
     QLineEdit plain;
     PasteLineEdit edit;
@@ -168,16 +168,10 @@ void PasteLineEditTest::pasteKeysPasteAsQtsDo() {
 }
 
 void PasteLineEditTest::menusPastePastesAsQtsDoes() {
-    QFETCH(QString, text);
-    QFETCH(int, selectionStart);
-    QFETCH(int, selectionLength);
-    QFETCH(bool, readOnly);
-    QFETCH(QString, typed);
-    QFETCH(QString, clipboard);
-    if (readOnly)
+    const State state = fetchState();
+    if (state.readOnly)
         QSKIP("a read-only box offers no Paste");
-    QGuiApplication::clipboard()->setText(clipboard);
-    const State state{text, selectionStart, selectionLength, readOnly, typed};
+    QGuiApplication::clipboard()->setText(state.clipboard);
 
     QLineEdit plain;
     give(plain, state);
@@ -192,7 +186,7 @@ void PasteLineEditTest::menusPastePastesAsQtsDoes() {
             paste = action;
     QVERIFY(paste);
     // Qt offers Paste when the clipboard holds text; choosing it then pastes.
-    QCOMPARE(paste->isEnabled(), !clipboard.isEmpty());
+    QCOMPARE(paste->isEnabled(), !state.clipboard.isEmpty());
     if (paste->isEnabled()) {
         paste->trigger();
         QCOMPARE(edit.text(), plain.text());
