@@ -431,7 +431,7 @@ class PipeWireServer(PulseServer):
     and its PulseAudio protocol server, on a D-Bus session bus of their own, in the session's
     runtime directory, where the program finds the socket as it finds PulseAudio's."""
 
-    PROGRAMS = ("pipewire", "wireplumber", "pipewire-pulse", "dbus-run-session")
+    PROGRAMS = ("pipewire", "wireplumber", "pipewire-pulse", "pw-metadata", "dbus-run-session")
 
     def start(self):
         session = self.session
@@ -446,6 +446,10 @@ class PipeWireServer(PulseServer):
         session.processes.append(self.server)
         wait_for(lambda: session.run(["pactl", "info"], check=False, timeout=5).returncode == 0,
                  15, 0.1, "the PipeWire sound server")
+        # The graph at the sink's rate, as PipeWire runs it for a device of that rate: cues then
+        # reach the sink sample for sample, as through PulseAudio's null sink.
+        session.run(["pw-metadata", "-n", "settings", "0", "clock.force-rate", str(self.RATE)],
+                    timeout=10)
         session.run(["pactl", "load-module", "module-null-sink", f"sink_name={self.SINK}",
                      f"rate={self.RATE}", "channels=2"], timeout=10)
         self.keep_sink_going()

@@ -2,9 +2,8 @@
 off by the next and cues heard to their end after Reset, with silence between them; what mixers
 see of the program; time kept without a server, and sound that comes back when a server comes
 (back) after the program started. PulseAudio's server, or PipeWire's with
-ORVEX_SOUND_SERVER=pipewire: there the graph runs at its own rate, so the sink does not pass a
-cue on sample for sample, and cues come up to about a tenth of a second off their second, so
-the timing and likeness checks made for PulseAudio's null sink do not all hold."""
+ORVEX_SOUND_SERVER=pipewire (its graph at the sink's rate, so that both pass cues on sample for
+sample)."""
 
 import os
 import time
@@ -297,17 +296,18 @@ class CuesThroughASoundServer(SessionTestCase):
 
     def assert_mixers_see_the_program(self, program):
         """One stream of the program's, under the desktop entry's id and icon and with no role
-        (so not with the system sounds' volume), paused after the count."""
+        (so not with the system sounds' volume), after the count: paused on PulseAudio's server,
+        left to run dry on PipeWire's (where a cue started from a pause came late)."""
         with open(DESKTOP_ENTRY) as entry:
             icon = next(line[5:].strip() for line in entry if line.startswith("Icon="))
         app_id = os.path.basename(DESKTOP_ENTRY)[:-len(".desktop")]
+        between_cues = "Corked: no" if SoundServer is PipeWireServer else "Corked: yes"
 
         def ours():
             return self.streams_of(program)
 
-        # (PipeWire's server lists a dry stream as paused, too.)
-        streams = wait_for(lambda: [s for s in ours() if "Corked: yes" in s], 5,
-                           what="the program's stream, paused")
+        streams = wait_for(lambda: [s for s in ours() if between_cues in s], 5,
+                           what="the program's stream, as it is between cues")
         self.assertEqual(len(ours()), 1, ours())
         stream = streams[0]
         self.assertIn('application.name = "Orvex companion"', stream)
@@ -374,6 +374,7 @@ class CuesThroughASoundServer(SessionTestCase):
                         "107 still sounds under the cue that should have cut it off")
         self.assert_quiet_and_alive(program)
 
+    @unittest.skipIf(SoundServer is PipeWireServer, "no server at all: the PulseAudio run has it")
     def test_clock_keeps_time_without_a_sound_server(self):
         program, clock = self.open_timer()
         started = self.press_start()
