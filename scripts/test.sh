@@ -1,12 +1,11 @@
 #!/bin/sh
 # Builds the program and runs every test (installing what they need on Debian 12): the unit,
-# window, random-walk, package (contents, hardening, two builds' bytes) and end-to-end tests,
-# the unit, window and end-to-end suites under Address- and UndefinedBehaviorSanitizer, a short
-# bounded run of each fuzzer, the build on Qt alone (as on Windows and macOS) with its window and
-# end-to-end tests, a compile of the rules with LLVM's C++ library, and checks that the sources
-# are formatted and that the committed pictures are what the artwork tool draws. The end-to-end
-# tests run in the sanitizer build and the build on Qt alone. At the end it prints how long each
-# stage took.
+# window, random-walk and end-to-end tests under Address- and UndefinedBehaviorSanitizer, the
+# package tests (contents, hardening, two builds' bytes) and the sound test in the plain build,
+# a short bounded run of each fuzzer, the build on Qt alone (as on Windows and macOS) with its
+# window and end-to-end tests, a compile of the rules with LLVM's C++ library, and checks that
+# the sources are formatted and that the committed pictures are what the artwork tool draws.
+# At the end it prints how long each stage took.
 set -eu
 cd "$(dirname "$0")/.."
 
@@ -38,7 +37,7 @@ report() {
 trap report EXIT
 
 begun=$(date +%s)
-stage "packages" sh scripts/install-deps.sh build \
+stage "packages" sh scripts/install-deps.sh build ccache \
     dpkg-dev lintian desktop-file-utils appstream devscripts xvfb xauth xdotool clang-14 \
     libclang-rt-14-dev dbus at-spi2-core python3-xlib python3-pyatspi gir1.2-atspi-2.0 \
     pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber python3-numpy clang-format \
@@ -46,6 +45,11 @@ stage "packages" sh scripts/install-deps.sh build \
     speech-dispatcher-espeak-ng espeak-ng libc++-14-dev libc++abi-14-dev qt6-multimedia-dev
 
 stage "formatting and artwork" sh scripts/check-tree.sh
+
+# Builds through a compiler cache, so that a second run compiles only what changed, the
+# package's two builds included (a build folder keeps the launcher it was first configured with).
+CMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER-ccache}
+export CMAKE_CXX_COMPILER_LAUNCHER
 
 # The rules, the number reader among them, compile with clang and LLVM's C++ library, which
 # (like the one of macOS) reads no doubles with std::from_chars: compiled, not linked.
@@ -83,9 +87,9 @@ stage "portable tests" ctest --preset portable --timeout 300 -j2 -L 'portable|wi
     failed=1
 
 stage "build" sh -c 'cmake --preset dev && cmake --build --preset dev'
-# The end-to-end tests ran in the sanitizer build above.
-# The sound test (timed to 60 ms) runs here, without the sanitizers' slowdown.
-stage "tests with package" ctest --preset dev --timeout 300 -j2 -LE e2e || failed=1
+# The unit, window and end-to-end tests ran in the sanitizer build above; this build gives the
+# package and the sound test (timed to 60 ms), which runs without the sanitizers' slowdown.
+stage "package" ctest --preset dev --timeout 600 -L package || failed=1
 stage "sound end to end" ctest --preset dev --timeout 300 -L sound --repeat until-pass:3 ||
     failed=1
 

@@ -3,12 +3,19 @@
 # another folder, with files of another date, into another build folder, and checks that the two
 # packages are the same bytes. On a difference it shows where.
 # Given the folder of a build that scripts/package.sh made of this source tree (as the package
-# test does), that build is the first of the two, and only the second is made here.
+# test does), that build is the first of the two, and only the second is made here, in a folder
+# beside it that is the same each time (so a compiler cache finds what an earlier run compiled
+# there: the compiler's command line, which names the folders, is then the same too).
 # Usage: check_reproducible.sh [BUILD_DIR]
 set -eu
 source=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/orvex-reproducible.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+second=$work/two
+if [ $# -gt 0 ]; then
+    second=$(cd "$1/.." && pwd)/reproducible
+    rm -rf "$second"
+fi
+trap 'rm -rf "$work" "$second"' EXIT
 SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l "$source/packaging/changelog" -STimestamp)
 export SOURCE_DATE_EPOCH
 
@@ -31,9 +38,9 @@ else
     sh "$work/one/source/scripts/package.sh" >/dev/null
     one=$(ls "$work"/one/source/build/package/orvex-companion_*.deb)
 fi
-copy "$work/two/a/b/source"
-sh "$work/two/a/b/source/scripts/package.sh" "$work/two/package" >/dev/null
-two=$(ls "$work"/two/package/orvex-companion_*.deb)
+copy "$second/a/b/source"
+sh "$second/a/b/source/scripts/package.sh" "$second/package" >/dev/null
+two=$(ls "$second"/package/orvex-companion_*.deb)
 
 if cmp -s "$one" "$two"; then
     echo "two builds, one package: $(basename "$one"), $(sha256sum <"$one" | cut -d' ' -f1)"
@@ -41,7 +48,7 @@ if cmp -s "$one" "$two"; then
 fi
 echo "FAIL: the two builds differ"
 unpack() {
-    mkdir "$work/$1/unpacked"
+    mkdir -p "$work/$1/unpacked"
     dpkg-deb -R "$2" "$work/$1/unpacked"
     dpkg-deb -c "$2" >"$work/$1/listing"
 }
