@@ -10,18 +10,20 @@ namespace fonts {
 
 namespace {
 
-// The families of a list that the system has (all of them if it has none): asking for a family
-// the system lacks sets the font database searching the system's fallbacks for it, about a
-// millisecond for each font, before it tries the next family of the list. The families are
-// compared by name, not through the system's aliases, which cost as much to resolve.
+// The first family of a list that the system has (the whole list if it has none): asking for a
+// family the system lacks sets the font database searching the system's fallbacks for it, about
+// a millisecond for each font, before it tries the next family of the list; and a font that
+// names more than one family has the system's fallbacks sorted for it as soon as it is loaded,
+// not only once a character is missing from it (one sort of every font the system has). The
+// families are compared by name, not through the system's aliases, which cost as much to
+// resolve.
 QStringList installed(const QStringList &families) {
     fontConfiguration::waitUntilRead();
     const QStringList system = QFontDatabase::families();
-    QStringList found;
     for (const QString &family : families)
         if (system.contains(family, Qt::CaseInsensitive))
-            found << family;
-    return found.isEmpty() ? families : found;
+            return {family};
+    return families;
 }
 
 } // namespace
