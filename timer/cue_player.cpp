@@ -25,6 +25,7 @@
 // stream is back before the next cue; a cue that finds no connection also makes an attempt.
 #include "timer/cue_player.h"
 
+#include "timer/cue_sound.h"
 #include "timer/wav_image.h"
 
 #include <QLibrary>
@@ -228,6 +229,17 @@ struct CuePlayer::Output {
     bool makerEnds = false;
 
     std::atomic<int> started{0};
+
+    CueSound converted(const QByteArray &image);
+    struct Known {
+        QByteArray image;
+        CueSound sound;
+    };
+    // Each cue converted to the stream's format the first time it is read.
+    std::vector<Known> known;
+    std::mutex knownLock;
+    // Last, so that it is done before the rest goes.
+    std::jthread preparing;
 };
 
 CuePlayer::Output::Output() {
@@ -543,7 +555,7 @@ void CuePlayer::stop() {
     }
 }
 
-CueSound CuePlayer::converted(const QByteArray &image) {
+CueSound CuePlayer::Output::converted(const QByteArray &image) {
     {
         const std::lock_guard<std::mutex> lock(knownLock);
         for (const Known &cue : known)
@@ -561,14 +573,15 @@ CueSound CuePlayer::converted(const QByteArray &image) {
 }
 
 void CuePlayer::prepare(const std::vector<QByteArray> &images) {
-    preparing = std::jthread([this, images] {
+    Output *o = output.get();
+    o->preparing = std::jthread([o, images] {
         for (const QByteArray &image : images)
-            converted(image);
+            o->converted(image);
     });
 }
 
 void CuePlayer::play(const QByteArray &image) {
-    const CueSound cue = converted(image);
+    const CueSound cue = output->converted(image);
     if (cue.isEmpty()) {
         stop();
         return;

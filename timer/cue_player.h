@@ -11,12 +11,8 @@
 // one on Qt Multimedia differs.)
 #pragma once
 
-#include "timer/cue_sound.h"
-
 #include <QByteArray>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 class CuePlayer {
@@ -39,19 +35,9 @@ public:
     int started() const;
 
 private:
-    CueSound converted(const QByteArray &image);
-
-    struct Known {
-        QByteArray image;
-        CueSound sound;
-    };
-    // Each cue converted to the stream's format the first time it is read.
-    std::vector<Known> known;
-    std::mutex knownLock;
+    // Everything the player needs lies with its implementation, one for each system.
     struct Output;
     std::unique_ptr<Output> output;
-    // Last, so that it is done before the rest goes.
-    std::jthread preparing;
 };
 
 // The bytes of an embedded cue by its id (101 to 108).
