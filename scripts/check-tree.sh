@@ -1,7 +1,9 @@
 #!/bin/sh
 # Checks what the tree holds besides code that builds: every C++ file is formatted with the
 # repository's .clang-format, and the committed pictures (assets/ and the desktop icons in
-# packaging/icons/) are exactly what tools/artwork draws.
+# packaging/icons/) are what tools/artwork draws, pixel for pixel to within one level of
+# rounding: another machine's libraries round an antialiased edge differently, so the pictures
+# are compared as pixels (tools/artwork/compare_pictures), not as bytes.
 set -eu
 cd "$(dirname "$0")/.."
 
@@ -12,12 +14,21 @@ echo "  every C++ file is formatted"
 echo "Artwork:"
 cmake -S tools/artwork -B build/artwork -G Ninja >/dev/null
 cmake --build build/artwork >/dev/null
-drawn="$(mktemp -d)"
-trap 'rm -rf "$drawn"' EXIT
-mkdir "$drawn/assets" "$drawn/icons"
-QT_QPA_PLATFORM=offscreen build/artwork/make_artwork "$drawn/assets" "$drawn/icons" 2>/dev/null
-if ! diff -r --exclude=sounds "$drawn/assets" assets || ! diff -r "$drawn/icons" packaging/icons; then
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+if ! ctest --test-dir build/artwork --output-on-failure >"$work/ctest.log" 2>&1; then
+    cat "$work/ctest.log" >&2
+    echo "  the picture comparison's tests fail" >&2
+    exit 1
+fi
+echo "  the picture comparison's tests pass"
+mkdir "$work/assets" "$work/icons"
+QT_QPA_PLATFORM=offscreen build/artwork/make_artwork "$work/assets" "$work/icons" 2>/dev/null
+status=0
+build/artwork/compare_pictures "$work/assets" assets --exclude sounds || status=1
+build/artwork/compare_pictures "$work/icons" packaging/icons || status=1
+if [ "$status" -ne 0 ]; then
     echo "  the pictures differ from what tools/artwork draws (see tools/artwork/README.md)" >&2
     exit 1
 fi
-echo "  assets/ and packaging/icons/ are what tools/artwork draws"
+echo "  assets/ and packaging/icons/ are what tools/artwork draws, to within rounding"
