@@ -25,8 +25,8 @@ public:
         if (pipeWire())
             return {QStringLiteral("pipewire"),       QStringLiteral("wireplumber"),
                     QStringLiteral("pipewire-pulse"), QStringLiteral("dbus-run-session"),
-                    QStringLiteral("pactl"),          QStringLiteral("parec"),
-                    QStringLiteral("pacat")};
+                    QStringLiteral("pw-metadata"),    QStringLiteral("pactl"),
+                    QStringLiteral("parec"),          QStringLiteral("pacat")};
         return {QStringLiteral("pulseaudio"), QStringLiteral("pactl"), QStringLiteral("parec"),
                 QStringLiteral("pacat")};
     }
@@ -95,6 +95,32 @@ public:
     void freeze() { ::kill(-group, SIGSTOP); }
     void thaw() { ::kill(-group, SIGCONT); }
 
+    // Sets one of PipeWire's graph settings (clock.force-rate, clock.force-quantum), as its
+    // configuration or a desktop's sound settings would.
+    bool setGraph(const QString &key, int value) const {
+        QProcess client;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder);
+        client.setProcessEnvironment(env);
+        client.start(QStringLiteral("pw-metadata"),
+                     {QStringLiteral("-n"), QStringLiteral("settings"), QStringLiteral("0"), key,
+                      QString::number(value)});
+        return client.waitForFinished(5000) && client.exitCode() == 0;
+    }
+
+    // The latency the helpers below ask for. PipeWire's server runs its graph in cycles set by
+    // the smallest latency any stream asks for: there they ask for more than the player does,
+    // so that the cycle is the player's, as on a desktop. PulseAudio's null sink needs a reader
+    // of low latency, or it stalls.
+    static QString recorderLatency() {
+        return QStringLiteral("--latency-msec=") +
+               (pipeWire() ? QStringLiteral("50") : QStringLiteral("10"));
+    }
+    static QString silenceLatency() {
+        return QStringLiteral("--latency-msec=") +
+               (pipeWire() ? QStringLiteral("200") : QStringLiteral("20"));
+    }
+
     // pactl's output for the arguments, or nothing when it fails.
     std::optional<QString> pactl(const QStringList &arguments) const {
         QProcess client;
@@ -127,10 +153,10 @@ public:
         recorder.setStandardOutputFile(path);
         recorder.setStandardErrorFile(QProcess::nullDevice());
         recorder.start(QStringLiteral("parec"),
-                       {QStringLiteral("-s"), address(), QStringLiteral("--latency-msec=10"),
-                        QStringLiteral("-d"), QStringLiteral("nullsink.monitor"),
-                        QStringLiteral("--raw"), QStringLiteral("--format=s16le"),
-                        QStringLiteral("--rate=44100"), QStringLiteral("--channels=2")});
+                       {QStringLiteral("-s"), address(), recorderLatency(), QStringLiteral("-d"),
+                        QStringLiteral("nullsink.monitor"), QStringLiteral("--raw"),
+                        QStringLiteral("--format=s16le"), QStringLiteral("--rate=44100"),
+                        QStringLiteral("--channels=2")});
         recorder.waitForStarted(5000);
     }
 
@@ -142,10 +168,9 @@ public:
         player.setStandardErrorFile(QProcess::nullDevice());
         player.start(QStringLiteral("pacat"),
                      {QStringLiteral("-s"), address(), QStringLiteral("--playback"),
-                      QStringLiteral("--latency-msec=20"), QStringLiteral("-d"),
-                      QStringLiteral("nullsink"), QStringLiteral("--raw"),
-                      QStringLiteral("--format=s16le"), QStringLiteral("--rate=44100"),
-                      QStringLiteral("--channels=2")});
+                      silenceLatency(), QStringLiteral("-d"), QStringLiteral("nullsink"),
+                      QStringLiteral("--raw"), QStringLiteral("--format=s16le"),
+                      QStringLiteral("--rate=44100"), QStringLiteral("--channels=2")});
         player.waitForStarted(5000);
     }
 

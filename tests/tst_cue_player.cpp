@@ -8,11 +8,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTest>
 #include <QtEndian>
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <unistd.h>
@@ -106,6 +108,9 @@ private slots:
     void silenceAfterACue();
     void lateCuesAreNeverHeard_data();
     void lateCuesAreNeverHeard();
+    void heardFromItsFirstSample_data();
+    void heardFromItsFirstSample();
+    void pipeWireCyclesHoldOnABusyMachine();
 
 private:
     void needServer();
@@ -415,6 +420,106 @@ void CuePlayerTest::lateCuesAreNeverHeard() {
     // The next cue is heard.
     player.play(cue);
     QTRY_COMPARE_WITH_TIMEOUT(player.started(), before + 1, Patience);
+}
+
+void CuePlayerTest::heardFromItsFirstSample_data() {
+    QTest::addColumn<int>("id");
+    // The 44.1 kHz stereo cues, which reach a 44.1 kHz sink sample for sample; both start
+    // loud at their first sample, so a lost beginning is a click as well.
+    QTest::newRow("30 seconds left") << 106;
+    QTest::newRow("end buzzer") << 107;
+}
+
+void CuePlayerTest::heardFromItsFirstSample() {
+    QFETCH(int, id);
+    needServer();
+    // PipeWire's graph at the sink's rate, and in its longest cycles (2048 samples, 46 ms), as
+    // a desktop set to save power runs it: a stream that has run dry has read on by up to a
+    // cycle past the samples it was last given.
+    if (SoundServer::pipeWire()) {
+        QVERIFY(server->setGraph(QStringLiteral("clock.force-rate"), 44100));
+        QVERIFY(server->setGraph(QStringLiteral("clock.force-quantum"), 2048));
+    }
+    CuePlayer player;
+    waitForStream();
+    QTemporaryFile recording;
+    QVERIFY(recording.open());
+    QProcess recorder, silence;
+    server->playSilence(silence);
+    server->record(recorder, recording.fileName());
+    const auto recorded = [&recording] {
+        return QFileInfo(recording.fileName()).size() / 176400.0;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(recorded() > 0.3, Patience);
+    // A first cue, then the stream runs dry (and on PulseAudio's server is paused) before the
+    // cue of the row.
+    const QByteArray first = cueResource(105), cue = cueResource(id);
+    player.play(first);
+    QTRY_COMPARE_WITH_TIMEOUT(player.started(), 1, Patience);
+    QTest::qWait(1500);
+    const double before = recorded();
+    player.play(cue);
+    QTRY_COMPARE_WITH_TIMEOUT(player.started(), 2, Patience);
+    QTRY_VERIFY_WITH_TIMEOUT(recorded() > before + 1.0, Patience);
+    recorder.terminate();
+    QVERIFY(recorder.waitForFinished(5000));
+    silence.kill();
+    silence.waitForFinished(5000);
+
+    // The file's left channel (a canonical 44-byte header, 16-bit stereo samples).
+    QList<int> file;
+    for (qsizetype at = 44; at + 4 <= cue.size(); at += 4)
+        file << qFromLittleEndian<qint16>(cue.constData() + at);
+    const QList<int> heard = leftChannel(recording.fileName());
+    const qsizetype from = qsizetype(before * 44100) - 4410;
+    const auto onset = std::find_if(heard.begin() + std::max<qsizetype>(from, 0), heard.end(),
+                                    [](int sample) { return std::abs(sample) > 300; });
+    QVERIFY2(onset != heard.end(), "the cue was not heard");
+    // Where the file lies in the recording: the best match of its first 0.3 s up to 30 ms
+    // before the onset heard (the file's first samples may be lost; nothing comes before them).
+    const qsizetype span = 13230, reach = 1323, heardOnset = onset - heard.begin();
+    QVERIFY(heardOnset - reach >= 0 && heardOnset + span < heard.size());
+    qsizetype place = -1;
+    double best = 0;
+    for (qsizetype at = heardOnset - reach; at <= heardOnset; ++at) {
+        double dot = 0;
+        for (qsizetype i = 0; i < span; ++i)
+            dot += double(heard[at + i]) * file[i];
+        if (place < 0 || dot > best) {
+            best = dot;
+            place = at;
+        }
+    }
+    // The first 5 ms of the file are in the recording: what is left after taking them away is
+    // small beside them (a beginning lost leaves all of it).
+    double left = 0, level = 0;
+    for (qsizetype i = 0; i < 220; ++i) {
+        left += std::pow(heard[place + i] - file[i], 2);
+        level += std::pow(file[i], 2);
+    }
+    QVERIFY2(level > 0, "the file starts silent");
+    QVERIFY2(left < 0.05 * level,
+             qPrintable(QStringLiteral("the cue's first 5 ms are not what was heard: %1 of their "
+                                       "level left over; the first %2 ms lost")
+                            .arg(left / level, 0, 'f', 2)
+                            .arg((heardOnset - place) / 44.1, 0, 'f', 1)));
+}
+
+void CuePlayerTest::pipeWireCyclesHoldOnABusyMachine() {
+    if (!SoundServer::pipeWire())
+        QSKIP("PipeWire's graph only");
+    needServer();
+    CuePlayer player;
+    waitForStream();
+    // PipeWire runs its graph in cycles set by the smallest latency a stream asks for. A busy
+    // machine that misses a cycle leaves a gap of a cycle in every sound playing: the player
+    // asks for no shorter cycles than PipeWire's default, 1024 samples at 48 kHz (21.3 ms).
+    const QString stream = server->ourStreams().value(0);
+    const QRegularExpression asked(QStringLiteral("node\\.latency = \"(\\d+)/(\\d+)\""));
+    const QRegularExpressionMatch match = asked.match(stream);
+    QVERIFY2(match.hasMatch(), qPrintable(stream));
+    const double seconds = match.captured(1).toDouble() / match.captured(2).toDouble();
+    QVERIFY2(seconds >= 1024.0 / 48000, qPrintable(match.captured(0)));
 }
 
 QTEST_GUILESS_MAIN(CuePlayerTest)

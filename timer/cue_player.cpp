@@ -123,8 +123,13 @@ const char *const Properties[][2] = {
 
 const pa_sample_spec StreamFormat = {PA_SAMPLE_S16LE, CueSound::Rate, CueSound::Channels};
 
-// The latency the stream asks for: about how soon after its tick a cue is heard.
+// The latency the stream asks for: about how soon after its tick a cue is heard. PipeWire's
+// server runs its whole graph in cycles of about a quarter of the smallest latency any stream
+// asks for; 40 ms there means cycles of 5.8 ms, and a busy machine that misses one leaves a
+// gap of that length in the cue. There the stream asks for cycles of PipeWire's own default
+// length (1024 samples, 23 ms), which hold on a busy machine.
 constexpr pa_usec_t Latency = 40 * PA_USEC_PER_MSEC;
+constexpr pa_usec_t PipeWireLatency = 100 * PA_USEC_PER_MSEC;
 // A cue that the server is ready for later than this after its tick is not played: it would
 // be heard out of step with the clock, and the next tick is near.
 constexpr pa_usec_t StaleAfter = 250 * PA_USEC_PER_MSEC;
@@ -216,8 +221,9 @@ struct CuePlayer::Output {
     // The cue to play (the player's own share of its bytes) and when it was due.
     CueSound pending;
     pa_usec_t due = 0;
-    bool connecting = false;    // an attempt is under way
-    bool pauses = true;         // whether the stream is paused between cues
+    bool connecting = false; // an attempt is under way
+    bool pauses = true;      // whether the stream is paused between cues (not on PipeWire)
+    pa_usec_t latency = Latency;
     pa_usec_t playingUntil = 0; // when the last cue handed over has surely been heard
     bool closing = false;
 
@@ -393,8 +399,10 @@ void CuePlayer::Output::serverKnown(pa_context *context, const pa_server_info *s
     auto *output = static_cast<Output *>(self);
     if (context != output->context)
         return;
-    output->pauses =
-        !(server && server->server_name && std::strstr(server->server_name, "PipeWire") != nullptr);
+    const bool pipeWire =
+        server && server->server_name && std::strstr(server->server_name, "PipeWire") != nullptr;
+    output->pauses = !pipeWire;
+    output->latency = pipeWire ? PipeWireLatency : Latency;
     if (!output->stream)
         output->makeStream();
 }
@@ -407,7 +415,7 @@ void CuePlayer::Output::makeStream() {
     pulse().pa_stream_set_state_callback(stream, streamChanged, this);
     pa_buffer_attr buffer;
     buffer.maxlength = static_cast<uint32_t>(-1);
-    buffer.tlength = static_cast<uint32_t>(pulse().pa_usec_to_bytes(Latency, &StreamFormat));
+    buffer.tlength = static_cast<uint32_t>(pulse().pa_usec_to_bytes(latency, &StreamFormat));
     buffer.prebuf = static_cast<uint32_t>(-1);
     buffer.minreq = static_cast<uint32_t>(-1);
     buffer.fragsize = static_cast<uint32_t>(-1);
@@ -461,11 +469,15 @@ void CuePlayer::Output::send() {
         return;
     // The whole cue at once: the server queues up to maxlength (4 MiB unless configured
     // lower), far more than the longest cue, so nothing needs feeding later. The library
-    // copies the samples.
+    // copies the samples. They go in where the server reads next: a stream that has run dry
+    // has read on past what was written last (by up to a cycle of the server's graph), and
+    // samples written there would be skipped, cutting off the cue's beginning. After an
+    // emptying both places are the same.
     const size_t room = pulse().pa_stream_get_buffer_attr(stream)->maxlength;
     const size_t length = std::min(static_cast<size_t>(cue.length),
                                    room / CueSound::FrameBytes * CueSound::FrameBytes);
-    if (pulse().pa_stream_write(stream, cue.samples(), length, nullptr, 0, PA_SEEK_RELATIVE) < 0)
+    if (pulse().pa_stream_write(stream, cue.samples(), length, nullptr, 0,
+                                PA_SEEK_RELATIVE_ON_READ) < 0)
         return;
     if (pa_operation *playing = pulse().pa_stream_cork(stream, 0, nullptr, nullptr))
         pulse().pa_operation_unref(playing);

@@ -355,8 +355,14 @@ class PulseServer:
     RATE = 44100
     PROGRAMS = ("pulseaudio",)
 
-    def __init__(self, session):
+    # The latency the silence and the recorders ask for (--latency-msec): PulseAudio's null
+    # sink needs a reader of low latency.
+    SILENCE_LATENCY = 20
+    RECORDER_LATENCY = 10
+
+    def __init__(self, session, cycle=None):
         self.session = session
+        self.cycle = cycle
         self.start()
 
     def start(self):
@@ -383,7 +389,7 @@ class PulseServer:
         with open("/dev/zero", "rb") as zeros:
             self.silence = subprocess.Popen(
                 ["pacat", "--playback", "--raw", "--format=s16le", f"--rate={self.RATE}",
-                 "--channels=2", "--latency-msec=20", "-d", self.SINK],
+                 "--channels=2", f"--latency-msec={self.SILENCE_LATENCY}", "-d", self.SINK],
                 env=session.env, stdin=zeros, stdout=subprocess.DEVNULL,
                 stderr=subprocess.DEVNULL, start_new_session=True)
         session.processes.append(self.silence)
@@ -392,7 +398,7 @@ class PulseServer:
         """Starts recording the sink's monitor (s16le, stereo) into path; stop() it later."""
         out = open(path, "wb")
         process = subprocess.Popen(
-            ["parec", "--latency-msec=10", "-d", self.SINK + ".monitor", "--raw",
+            ["parec", f"--latency-msec={self.RECORDER_LATENCY}", "-d", self.SINK + ".monitor", "--raw",
              "--format=s16le", f"--rate={self.RATE}", "--channels=2"],
             env=self.session.env, stdin=subprocess.DEVNULL, stdout=out,
             stderr=subprocess.DEVNULL, start_new_session=True)
@@ -429,9 +435,16 @@ class PulseServer:
 class PipeWireServer(PulseServer):
     """The same with PipeWire (Debian 12 GNOME's sound server): PipeWire, its session manager
     and its PulseAudio protocol server, on a D-Bus session bus of their own, in the session's
-    runtime directory, where the program finds the socket as it finds PulseAudio's."""
+    runtime directory, where the program finds the socket as it finds PulseAudio's.
+
+    PipeWire runs its whole graph in cycles set by the smallest latency any stream asks for (a
+    quarter of a playback stream's, all of a recorder's). The silence and the recorders ask for
+    more than the program does, so that the cycle is the program's, as on a desktop; a cycle
+    given as `cycle` (in samples) is used instead, as a desktop's settings can fix one."""
 
     PROGRAMS = ("pipewire", "wireplumber", "pipewire-pulse", "pw-metadata", "dbus-run-session")
+    SILENCE_LATENCY = 200
+    RECORDER_LATENCY = 50
 
     def start(self):
         session = self.session
@@ -450,6 +463,9 @@ class PipeWireServer(PulseServer):
         # reach the sink sample for sample, as through PulseAudio's null sink.
         session.run(["pw-metadata", "-n", "settings", "0", "clock.force-rate", str(self.RATE)],
                     timeout=10)
+        if self.cycle:
+            session.run(["pw-metadata", "-n", "settings", "0", "clock.force-quantum",
+                         str(self.cycle)], timeout=10)
         session.run(["pactl", "load-module", "module-null-sink", f"sink_name={self.SINK}",
                      f"rate={self.RATE}", "channels=2"], timeout=10)
         self.keep_sink_going()

@@ -283,6 +283,16 @@ class CuesThroughASoundServer(SessionTestCase):
             self.assert_mixers_see_the_program(program)
         self.assert_quiet_and_alive(program)
 
+    @unittest.skipIf(SoundServer is not PipeWireServer, "PipeWire's graph cycles")
+    def test_count_in_the_longest_cycles(self):
+        """PipeWire's graph in its longest cycles (2048 samples, 46 ms), as a desktop set to
+        save power runs it: a stream that has run dry has read on by up to a cycle past what it
+        was given last, and still every cue is heard from its first sample."""
+        server = SoundServer(self.session, cycle=2048)
+        program, _ = self.open_timer()
+        self.assert_count_heard(*self.record_count(server, "long-cycles.raw"))
+        self.assert_quiet_and_alive(program)
+
     def streams_of(self, program):
         """The program's streams at the sound server, as `pactl list sink-inputs` tells them."""
         listed = self.session.run(["pactl", "list", "sink-inputs"]).stdout
