@@ -88,6 +88,21 @@ int loudest(const QList<int> &samples, qsizetype from, qsizetype to) {
     return most;
 }
 
+// A recording of the server's null sink, with another client's silence keeping the sink going.
+struct Recording {
+    QTemporaryFile file;
+    QProcess recorder, silence;
+
+    // Seconds of sound recorded so far (the sink's monitor may hand them out in bursts).
+    double seconds() const { return QFileInfo(file.fileName()).size() / 176400.0; }
+    void stop() {
+        recorder.terminate();
+        recorder.waitForFinished(5000);
+        silence.kill();
+        silence.waitForFinished(5000);
+    }
+};
+
 } // namespace
 
 class CuePlayerTest : public QObject {
@@ -115,6 +130,7 @@ private slots:
 private:
     void needServer();
     void waitForStream();
+    void startRecording(Recording &recording);
 
     QTemporaryDir folder;
     std::optional<SoundServer> server;
@@ -153,6 +169,14 @@ void CuePlayerTest::needServer() {
 // machine; tests that count cues heard wait for the player's stream first.
 void CuePlayerTest::waitForStream() {
     QTRY_COMPARE_WITH_TIMEOUT(server->ourStreams().size(), 1, Patience);
+}
+
+// Starts recording the sink, and returns once sound (silence) comes in.
+void CuePlayerTest::startRecording(Recording &recording) {
+    QVERIFY(recording.file.open());
+    server->playSilence(recording.silence);
+    server->record(recording.recorder, recording.file.fileName());
+    QTRY_VERIFY_WITH_TIMEOUT(recording.seconds() > 0.3, Patience);
 }
 
 void CuePlayerTest::silentWithoutAServer() {
@@ -355,27 +379,18 @@ void CuePlayerTest::silenceAfterACue() {
     needServer();
     CuePlayer player;
     waitForStream();
-    QTemporaryFile recording;
-    QVERIFY(recording.open());
-    QProcess recorder, silence;
-    server->playSilence(silence);
-    server->record(recorder, recording.fileName());
-    // Seconds of sound recorded so far (the sink's monitor may hand them out in bursts).
-    const auto recorded = [&recording] {
-        return QFileInfo(recording.fileName()).size() / 176400.0;
-    };
-    QTRY_VERIFY_WITH_TIMEOUT(recorded() > 0.3, Patience);
-    const double before = recorded();
+    Recording recording;
+    startRecording(recording);
+    if (QTest::currentTestFailed())
+        return;
+    const double before = recording.seconds();
     const QByteArray cue = cueResource(id);
     player.play(cue);
     QTRY_COMPARE_WITH_TIMEOUT(player.started(), 1, Patience);
-    QTRY_VERIFY_WITH_TIMEOUT(recorded() > before + seconds + 1.5, Patience);
-    recorder.terminate();
-    QVERIFY(recorder.waitForFinished(5000));
-    silence.kill();
-    silence.waitForFinished(5000);
+    QTRY_VERIFY_WITH_TIMEOUT(recording.seconds() > before + seconds + 1.5, Patience);
+    recording.stop();
 
-    const QList<int> samples = leftChannel(recording.fileName());
+    const QList<int> samples = leftChannel(recording.file.fileName());
     const auto onset = std::find_if(samples.begin(), samples.end(),
                                     [](int sample) { return std::abs(sample) > 1000; });
     QVERIFY2(onset != samples.end(), "the cue was not heard");
@@ -442,35 +457,27 @@ void CuePlayerTest::heardFromItsFirstSample() {
     }
     CuePlayer player;
     waitForStream();
-    QTemporaryFile recording;
-    QVERIFY(recording.open());
-    QProcess recorder, silence;
-    server->playSilence(silence);
-    server->record(recorder, recording.fileName());
-    const auto recorded = [&recording] {
-        return QFileInfo(recording.fileName()).size() / 176400.0;
-    };
-    QTRY_VERIFY_WITH_TIMEOUT(recorded() > 0.3, Patience);
+    Recording recording;
+    startRecording(recording);
+    if (QTest::currentTestFailed())
+        return;
     // A first cue, then the stream runs dry (and on PulseAudio's server is paused) before the
     // cue of the row.
     const QByteArray first = cueResource(105), cue = cueResource(id);
     player.play(first);
     QTRY_COMPARE_WITH_TIMEOUT(player.started(), 1, Patience);
     QTest::qWait(1500);
-    const double before = recorded();
+    const double before = recording.seconds();
     player.play(cue);
     QTRY_COMPARE_WITH_TIMEOUT(player.started(), 2, Patience);
-    QTRY_VERIFY_WITH_TIMEOUT(recorded() > before + 1.0, Patience);
-    recorder.terminate();
-    QVERIFY(recorder.waitForFinished(5000));
-    silence.kill();
-    silence.waitForFinished(5000);
+    QTRY_VERIFY_WITH_TIMEOUT(recording.seconds() > before + 1.0, Patience);
+    recording.stop();
 
     // The file's left channel (a canonical 44-byte header, 16-bit stereo samples).
     QList<int> file;
     for (qsizetype at = 44; at + 4 <= cue.size(); at += 4)
         file << qFromLittleEndian<qint16>(cue.constData() + at);
-    const QList<int> heard = leftChannel(recording.fileName());
+    const QList<int> heard = leftChannel(recording.file.fileName());
     const qsizetype from = qsizetype(before * 44100) - 4410;
     const auto onset = std::find_if(heard.begin() + std::max<qsizetype>(from, 0), heard.end(),
                                     [](int sample) { return std::abs(sample) > 300; });
