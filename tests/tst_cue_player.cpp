@@ -352,9 +352,10 @@ void CuePlayerTest::oneStreamWhileThePlayerLives() {
     QTRY_VERIFY_WITH_TIMEOUT(!paused(stream()), Patience);
     QCOMPARE(number(stream()), first);
     // Silent again once the cue is over (0.43 s, and time for its tail to leave the sink).
-    QTest::qWait(1200);
     if (pausesWhenSilent)
-        QVERIFY(paused(stream()));
+        QTRY_VERIFY_WITH_TIMEOUT(paused(stream()), Patience);
+    else
+        QTest::qWait(1200);
     QCOMPARE(number(stream()), first);
 
     player.play(ending);
