@@ -428,6 +428,9 @@ class CuesThroughASoundServer(SessionTestCase):
         server = SoundServer(self.session)
         self.wait_for_the_stream(program)
         self.press(TIMER_RESET)
+        # A cue of that count that reached the server plays to its end after Reset (the
+        # count's longest lasts 0.8 s): the recording of the new count starts after it.
+        time.sleep(1.0)
         self.assert_count_heard(*self.record_count(server, "late-server.raw"))
         self.assert_quiet_and_alive(program)
 

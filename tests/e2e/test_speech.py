@@ -178,14 +178,16 @@ class SpokenByAScreenReader(SessionTestCase):
             back = [i for i, t in enumerate(said) if "Dog in Base" in t][1]
             self.assertEqual(said[back - 1], "selected radio button", said)
 
-        # The total, once, when it settles: none of the flicker's totals, and the flicker does
-        # not flood the screen reader with name changes.
+        # The total, once, when it settles, before the focus moves on: none of the flicker's
+        # totals, and the flicker does not flood the screen reader with name changes. (Orca
+        # leaves out the stops that Tab passes while it is still speaking, so the next one it
+        # surely says is where the Tabs stopped.)
         with self.subTest("total"):
             self.assertEqual([t for t in said if re.search(r"\d+Points", t)],
                              ["notification 70Points."])
             self.assertSaidInOrder(said, [containing("Calculate push button"),
                                           exactly("notification 70Points."),
-                                          containing("Change Blue and Red")])
+                                          exactly("Beam position slider 3.0.")])
         with self.subTest("flicker"):
             self.assertLessEqual(reveal_names, 4)
 
