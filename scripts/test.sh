@@ -60,9 +60,9 @@ stage "portable sources compiled with libc++" sh tests/portable/compile_with_lib
 # PipeWire included. No test is run twice: a timing test checks what the program decides, or
 # real sound and speech with margins that hold on a busy machine (the exact figures are
 # scripts/bench.sh's). Most end-to-end tests wait on the program rather than the cores, so
-# three run at a time; tests that share something say so in their CMake properties.
+# four run at a time; tests that share something say so in their CMake properties.
 stage "sanitizer build" sh -c 'cmake --preset asan && cmake --build --preset asan'
-stage "sanitizer tests with end-to-end" ctest --preset asan --timeout 300 -j3 -LE package ||
+stage "sanitizer tests with end-to-end" ctest --preset asan --timeout 300 -j4 -LE package ||
     failed=1
 
 # Each fuzzer for a short bounded time, side by side (tests/fuzz/README.md says how to run them
@@ -76,7 +76,7 @@ stage "fuzzers" bash tests/fuzz/run_fuzzers.sh build/fuzz 20 || failed=1
 # (through Qt Multimedia).
 stage "portable build" sh -c 'cmake --preset portable &&
     cmake --build --preset portable --target tests_window tests_e2e tests_portable'
-stage "portable tests" ctest --preset portable --timeout 300 -j3 -L 'portable|window|e2e' ||
+stage "portable tests" ctest --preset portable --timeout 300 -j4 -L 'portable|window|e2e' ||
     failed=1
 
 # The Debian package, built by scripts/package.sh in a release build of its own with Debian's
