@@ -433,7 +433,10 @@ void CuePlayerTest::lateCuesAreNeverHeard() {
     server->thaw();
     QTest::qWait(1000);
     QCOMPARE(player.started(), before);
-    // The next cue is heard.
+    // The next cue is heard, once the stream is up again (a connection made while the server
+    // was frozen may still be finishing on a busy machine, and a cue waiting for it would be
+    // late).
+    waitForStream();
     player.play(cue);
     QTRY_COMPARE_WITH_TIMEOUT(player.started(), before + 1, Patience);
 }
