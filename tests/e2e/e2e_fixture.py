@@ -425,8 +425,10 @@ class PulseServer:
         if self.server.poll() is None:
             self.kill_server()
         self.server.wait(5)
-        self.stop(self.keeper)
-        self.stop(self.silence)
+        # A server that failed to start has no sink, nor anything keeping it going.
+        for helper in (getattr(self, "keeper", None), getattr(self, "silence", None)):
+            if helper:
+                self.stop(helper)
         self.session.sound_server = None
         if tidy:
             shutil.rmtree(os.path.join(self.session.runtime_dir, "pulse"), ignore_errors=True)
@@ -466,8 +468,10 @@ class PipeWireServer(PulseServer):
         if self.cycle:
             session.run(["pw-metadata", "-n", "settings", "0", "clock.force-quantum",
                          str(self.cycle)], timeout=10)
+        # Made once the session manager has come up, which on a busy machine can take longer
+        # than the protocol server.
         session.run(["pactl", "load-module", "module-null-sink", f"sink_name={self.SINK}",
-                     f"rate={self.RATE}", "channels=2"], timeout=10)
+                     f"rate={self.RATE}", "channels=2"], timeout=30)
         self.keep_sink_going()
 
     def kill_server(self):
