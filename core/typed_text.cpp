@@ -24,16 +24,35 @@ QString visible(char32_t c) {
     return QString::fromUcs4(&c, 1);
 }
 
+QString visibleRange(const QList<uint> &characters, qsizetype from, qsizetype to) {
+    QString shown;
+    for (qsizetype i = from; i < to; ++i)
+        shown += visible(characters[i]);
+    return shown;
+}
+
+// A path's start and end, and how many characters of each a long one keeps.
+constexpr qsizetype PathStartShown = 40;
+constexpr qsizetype PathEndShown = 80;
+
 } // namespace
 
 QString quotedAsTyped(const QString &text) {
     const QList<uint> characters = text.toUcs4();
-    QString shown;
     const qsizetype count = std::min<qsizetype>(characters.size(), LongestShown);
-    for (qsizetype i = 0; i < count; ++i)
-        shown += visible(characters[i]);
+    const QString shown = visibleRange(characters, 0, count);
     if (characters.size() > LongestShown)
         return QStringLiteral("\"%1…\" (%2 characters)")
             .arg(shown, QString::number(characters.size()));
     return QLatin1Char('"') + shown + QLatin1Char('"');
+}
+
+QString quotedPath(const QString &path) {
+    const QList<uint> characters = path.toUcs4();
+    const qsizetype n = characters.size();
+    if (n <= PathStartShown + PathEndShown)
+        return QLatin1Char('"') + visibleRange(characters, 0, n) + QLatin1Char('"');
+    return QStringLiteral("\"%1…%2\" (%3 characters)")
+        .arg(visibleRange(characters, 0, PathStartShown),
+             visibleRange(characters, n - PathEndShown, n), QString::number(n));
 }

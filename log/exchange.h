@@ -12,13 +12,38 @@ namespace practice {
 QByteArray exportRuns(const QList<Run> &runs);
 
 // Every run of an exported file, or an ImportError naming the first line that is wrong: a file
-// is taken whole or not at all.
+// is taken whole or not at all. Files of the first columns only are read too, and blank lines at
+// the end (a spreadsheet may save them) are left out.
 QList<Run> importRuns(const QByteArray &bytes);
 
 struct ImportError {
     int line = 0;
-    QString message; // one sentence that names the line
+    QString message; // one sentence (that names the line, when one is wrong)
 };
+
+// The largest exported file read, about 100,000 runs.
+inline constexpr qint64 LargestImport = 32 * 1024 * 1024;
+
+// The bytes of an exported file: a regular file of at most LargestImport bytes, read in pieces.
+// Throws ImportError, naming the line that goes past the size.
+QByteArray readExported(const QString &file);
+// The runs of the exported file: readExported and importRuns, with an ImportError's sentence
+// saying that nothing was imported from the file.
+QList<Run> importFile(const QString &file);
+
+// Writes an exported file whole, or not at all: every piece written, flushed and synced before
+// it takes the place of `target`, which may be a regular file only, never one of the log's own
+// files (`log`, its write-ahead log, shared memory or journal). Returns one sentence on failure,
+// nothing on success.
+QString writeExported(const QString &target, const QByteArray &bytes, const QString &log);
+
+// What an import did, in one sentence: the runs new to the log (`log`, when named), the notes
+// and deletions taken because they were later than the log's, and how many runs the file holds.
+QString importedMessage(int added, int changed, const QString &file, qsizetype held,
+                        const QString &log = {});
+
+// "1 run", "2 runs".
+QString counted(qsizetype n, const char *one, const char *many);
 
 // A sentence made a clause to follow a colon: its first letter in lower case.
 QString lowerFirst(const QString &sentence);

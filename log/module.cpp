@@ -1,12 +1,17 @@
 // The practice log library's entry point: the program finds it by name when it loads the log.
+#include "core/typed_text.h"
 #include "log/exchange.h"
 #include "log/practice_log.h"
 #include "log/session.h"
 #include "log/store.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
+#include <QDeadlineTimer>
+#include <QMutex>
+#include <QWaitCondition>
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <thread>
 
 namespace {
 
@@ -18,60 +23,96 @@ practice::PracticeLog *open(const QString &path) {
     return new practice::Session(path);
 }
 
-int exportLog(const QString &path, const QString &out, QString *message) {
-    const QString log = logPath(path);
-    if (!QFileInfo::exists(log)) {
-        *message = QStringLiteral("There is no practice log at %1.").arg(log);
+// A log or a file on a stalled network folder can keep a read or a write waiting for good:
+// the work runs on a thread of its own, waited for this long.
+constexpr int StallSeconds = 30;
+
+int bounded(const QString &path, std::function<int(QString *)> work, QString *message) {
+    struct Outcome {
+        QMutex mutex;
+        QWaitCondition done;
+        bool finished = false;
+        int status = 1;
+        QString message;
+    };
+    const auto outcome = std::make_shared<Outcome>();
+    // Left to the end of the program if it never returns.
+    std::thread([outcome, work = std::move(work)] {
+        QString said;
+        const int status = work(&said);
+        const QMutexLocker lock(&outcome->mutex);
+        outcome->finished = true;
+        outcome->status = status;
+        outcome->message = said;
+        outcome->done.wakeAll();
+    }).detach();
+    QMutexLocker lock(&outcome->mutex);
+    if (!outcome->finished)
+        outcome->done.wait(&outcome->mutex, QDeadlineTimer(StallSeconds * 1000));
+    if (!outcome->finished) {
+        *message = QStringLiteral("The practice log %1 or the file named did not answer within %2 "
+                                  "seconds (a stalled network folder?), so the program gives up.")
+                       .arg(quotedPath(logPath(path)))
+                       .arg(StallSeconds);
         return 1;
     }
+    *message = outcome->message;
+    return outcome->status;
+}
+
+int exportNow(const QString &path, const QString &out, QString *message) {
+    const QString log = logPath(path);
     QList<practice::Run> runs;
     try {
+        // To read only: a log on a read-only disk can be exported too.
         practice::Store store(log);
-        store.open();
-        runs = store.runs();
+        store.openToRead();
+        runs = store.runs(practice::Store::Deleted::Kept);
     } catch (const practice::StoreError &e) {
         *message = e.message;
         return 1;
     }
-    QSaveFile file(out);
-    if (!file.open(QIODevice::WriteOnly) || file.write(practice::exportRuns(runs)) < 0 ||
-        !file.commit()) {
-        *message = QStringLiteral("The runs could not be exported to %1: %2.")
-                       .arg(out, file.errorString());
+    if (const QString problem = practice::writeExported(out, practice::exportRuns(runs), log);
+        !problem.isEmpty()) {
+        *message = problem;
         return 1;
     }
-    *message = QStringLiteral("%1 runs exported from %2 to %3.").arg(runs.size()).arg(log, out);
+    const qsizetype shown = std::count_if(runs.begin(), runs.end(),
+                                          [](const practice::Run &run) { return !run.deleted; });
+    *message = QStringLiteral("%1 exported from %2 to %3.")
+                   .arg(practice::counted(shown, "run", "runs"), quotedPath(log), quotedPath(out));
     return 0;
 }
 
-int importLog(const QString &path, const QString &in, QString *message) {
+int importNow(const QString &path, const QString &in, QString *message) {
     const QString log = logPath(path);
-    QFile file(in);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *message = QStringLiteral("The file %1 could not be read: %2.").arg(in, file.errorString());
-        return 1;
-    }
     QList<practice::Run> runs;
     try {
-        runs = practice::importRuns(file.readAll());
+        runs = practice::importFile(in);
     } catch (const practice::ImportError &e) {
-        *message = QStringLiteral("Nothing was imported from %1: %2")
-                       .arg(in, practice::lowerFirst(e.message));
+        *message = e.message;
         return 1;
     }
     try {
         practice::Store store(log);
         store.open();
-        const int added = store.merge(runs);
-        *message = QStringLiteral("%1 new runs imported from %2 into %3 (the file holds %4).")
-                       .arg(added)
-                       .arg(in, log)
-                       .arg(runs.size());
+        const practice::Store::Merged merged = store.merge(runs);
+        *message = practice::importedMessage(merged.added, merged.changed, in, runs.size(), log);
     } catch (const practice::StoreError &e) {
         *message = QStringLiteral("Nothing was imported: %1").arg(practice::lowerFirst(e.message));
         return 1;
     }
     return 0;
+}
+
+int exportLog(const QString &path, const QString &out, QString *message) {
+    return bounded(
+        path, [=](QString *said) { return exportNow(path, out, said); }, message);
+}
+
+int importLog(const QString &path, const QString &in, QString *message) {
+    return bounded(
+        path, [=](QString *said) { return importNow(path, in, said); }, message);
 }
 
 const practice::Module TheModule{&open, &exportLog, &importLog};

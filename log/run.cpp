@@ -30,7 +30,8 @@ bool Run::operator==(const Run &o) const {
                                        match->reachedZero == o.match->reachedZero));
     return id == o.id && scoredAt == o.scoredAt && sameSheet(sheet, o.sheet) &&
            points.total == o.points.total && points.points == o.points.points && sameMatch &&
-           note == o.note;
+           note == o.note && noteEditedAt == o.noteEditedAt && deleted == o.deleted &&
+           deletedChangedAt == o.deletedChangedAt;
 }
 
 Run newRun(const ScoreSheet &sheet, const Breakdown &points, const QDateTime &scoredAt,
@@ -87,8 +88,20 @@ bool flagFrom(const char *column, const QString &cell) {
     bad(column, QStringLiteral("must be 1 or 0"));
 }
 
+// A time that may be missing: an empty cell.
+QString optionalTimeText(const QDateTime &t) {
+    return t.isValid() ? timeText(t) : QString();
+}
+
+QDateTime optionalTimeFrom(const char *column, const QString &cell) {
+    return cell.isEmpty() ? QDateTime() : timeFrom(column, cell);
+}
+
 // A count as typed, and the number the rules used; a calculated run holds only numbers.
 QString countFrom(const char *column, const QString &cell) {
+    if (cell.size() > CountLongest)
+        bad(column,
+            QStringLiteral("is longer than a count box holds (%1 characters)").arg(CountLongest));
     try {
         (void)numberFromText(cell);
     } catch (const ProgramError &) {
@@ -144,7 +157,14 @@ const QList<Column> &columns() {
                           static_cast<int16::Value>(wholeFrom("total", c, -32768, 32767));
                   }});
         t.append({"note", [](const Run &r) { return csv::guardedText(r.note); },
-                  [](Run &r, const QString &c) { r.note = csv::unguardedText(c); }});
+                  [](Run &r, const QString &c) {
+                      r.note = csv::unguardedText(c);
+                      if (r.note.size() > NoteLongest)
+                          bad("note", QStringLiteral("holds %1 characters; a note holds at most "
+                                                     "%2")
+                                          .arg(r.note.size())
+                                          .arg(NoteLongest));
+                  }});
         t.append(
             {"match_count_started_at",
              [](const Run &r) { return r.match ? timeText(r.match->countStartedAt) : QString(); },
@@ -232,6 +252,18 @@ const QList<Column> &columns() {
                           r.points.points[m] = wholeFrom(name, c, -65535, 65535);
                       }});
         }
+        // Added later, so at the end (see FirstColumnCount).
+        t.append({"note_edited_at", [](const Run &r) { return optionalTimeText(r.noteEditedAt); },
+                  [](Run &r, const QString &c) {
+                      r.noteEditedAt = optionalTimeFrom("note_edited_at", c);
+                  }});
+        t.append({"deleted", [](const Run &r) { return QString::number(r.deleted ? 1 : 0); },
+                  [](Run &r, const QString &c) { r.deleted = flagFrom("deleted", c); }});
+        t.append({"deleted_changed_at",
+                  [](const Run &r) { return optionalTimeText(r.deletedChangedAt); },
+                  [](Run &r, const QString &c) {
+                      r.deletedChangedAt = optionalTimeFrom("deleted_changed_at", c);
+                  }});
         return t;
     }();
     return table;
@@ -256,11 +288,11 @@ QStringList cellsOf(const Run &run) {
 
 Run runFromCells(const QStringList &cells, bool checkPoints) {
     const QList<Column> &table = columns();
-    if (cells.size() != table.size())
+    if (cells.size() != table.size() && cells.size() != FirstColumnCount)
         throw CellError{
             QStringLiteral("it has %1 cells, not %2").arg(cells.size()).arg(table.size())};
     Run run;
-    for (qsizetype k = 0; k < table.size(); ++k)
+    for (qsizetype k = 0; k < cells.size(); ++k)
         table[k].read(run, cells[k]);
     if (!checkPoints)
         return run;

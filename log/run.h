@@ -29,6 +29,13 @@ struct Run {
     Breakdown points; // the total and each mission's share
     std::optional<MatchFollowed> match;
     QString note;
+    // When the note was last edited (UTC); invalid for the note the run came with. Between
+    // laptops the later edit wins.
+    QDateTime noteEditedAt;
+    // A deleted run is kept as a marker, so that the deletion reaches the other laptops; a run
+    // restored after its deletion is not deleted again. The later change wins.
+    bool deleted = false;
+    QDateTime deletedChangedAt;
 
     int total() const { return points.total; }
     bool operator==(const Run &other) const;
@@ -42,12 +49,19 @@ Run newRun(const ScoreSheet &sheet, const Breakdown &points, const QDateTime &sc
 std::optional<MatchFollowed> matchWithinWindow(const std::optional<MatchFollowed> &last,
                                                const QDateTime &now);
 
+// The longest note a run keeps, and the longest count it takes (as long as a count box holds).
+inline constexpr qsizetype NoteLongest = 4000;
+inline constexpr qsizetype CountLongest = 32767;
+
 // A run's cells, one per column, and the run read back from them. The columns are those of the
-// exported file and of the log's table. readCells throws CellError naming the column.
+// exported file and of the log's table; new columns are only ever added at the end, so the
+// first FirstColumnCount are those of the first exported files (their edit times and deletion
+// columns are then empty). runFromCells throws CellError naming the column.
+inline constexpr qsizetype FirstColumnCount = 48;
 QStringList columnNames();
 QStringList cellsOf(const Run &run);
 // Unless `checkPoints` is false (rows the log wrote itself), the points must be those the rules
-// give for the sheet.
+// give for the sheet. Takes all the columns, or the first FirstColumnCount.
 Run runFromCells(const QStringList &cells, bool checkPoints = true);
 
 struct CellError {

@@ -2,6 +2,7 @@
 #include "log/session.h"
 
 #include "core/program_error.h"
+#include "core/typed_text.h"
 #include "log/exchange.h"
 #include "log/log_window.h"
 #include "log/store.h"
@@ -10,25 +11,36 @@
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QMessageBox>
-#include <QSaveFile>
+#include <QSemaphore>
 #include <algorithm>
+#include <cstdio>
+#include <memory>
 
 namespace practice {
 
 Session::Session(const QString &path)
     : m_path(path.isEmpty() ? defaultLogPath() : path)
+    , m_thread(new QThread)
     , m_writer(new Writer(m_path))
     , m_window(std::make_unique<LogWindow>()) {
-    m_thread.setObjectName(QStringLiteral("practice log"));
-    m_writer->moveToThread(&m_thread);
-    connect(&m_thread, &QThread::started, m_writer, &Writer::start);
-    connect(&m_thread, &QThread::finished, m_writer, &QObject::deleteLater);
+    m_thread->setObjectName(QStringLiteral("practice log"));
+    m_writer->moveToThread(m_thread);
+    connect(m_thread, &QThread::started, m_writer, &Writer::start);
+    connect(m_thread, &QThread::finished, m_writer, &QObject::deleteLater);
 
     LogWindow *window = m_window.get();
     connect(m_writer, &Writer::runsLoaded, this, &Session::showLoaded);
     connect(m_writer, &Writer::finished, window, &LogWindow::showMessage);
     connect(m_writer, &Writer::refused, this, [this](const QString &message) {
         m_refusal = message;
+        showPending();
+        // Also for the user who started the program from a terminal.
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+    });
+    connect(m_writer, &Writer::availabilityChanged, this, [this](const QString &problem) {
+        if (!problem.isEmpty() && m_problem.isEmpty())
+            std::fprintf(stderr, "%s\n", qPrintable(problem));
+        m_problem = problem;
         showPending();
     });
     connect(m_writer, &Writer::pendingChanged, this,
@@ -39,33 +51,61 @@ Session::Session(const QString &path)
             });
     Writer *writer = m_writer;
     connect(window, &LogWindow::noteEdited, this, [this](const QString &id, const QString &note) {
-        change({Change::Note, {}, id, note});
+        change({Change::Note, {}, id, note, QDateTime::currentDateTimeUtc()});
     });
     connect(window, &LogWindow::runDeleted, this, [this](const QString &id) {
-        change({Change::Remove, {}, id, {}});
+        change({Change::Remove, {}, id, {}, QDateTime::currentDateTimeUtc()});
     });
-    connect(window, &LogWindow::runRestored, this, [this](const Run &run) {
-        change({Change::Put, run, run.id, {}});
+    connect(window, &LogWindow::runRestored, this, [this](Run run) {
+        // Restored after the deletion, so it stays on every laptop the deletion reached.
+        run.deleted = false;
+        run.deletedChangedAt = QDateTime::currentDateTimeUtc();
+        change({Change::Put, run, run.id, {}, {}});
     });
     connect(window, &LogWindow::exportRequested, writer, &Writer::exportTo);
     connect(window, &LogWindow::importRequested, writer, &Writer::importFrom);
-    m_thread.start();
+    m_thread->start();
 }
 
 Session::~Session() {
-    drain();
-    m_thread.quit();
-    m_thread.wait();
+    if (drain()) {
+        m_thread->quit();
+        if (m_thread->wait(DrainMilliseconds)) {
+            delete m_thread;
+            return;
+        }
+    }
+    // The log's thread waits on its file (a stalled network folder): it is left to the end of
+    // the program, with its writer, rather than keep the program from ending.
+    disconnect(m_writer, nullptr, this, nullptr);
+    m_thread->quit();
+    static QList<QThread *> leftRunning;
+    leftRunning.append(m_thread);
 }
 
 // Waits until the log's thread has tried every change handed to it, and takes in what it
-// reported: at the end of the program, so that no run is left in a queue.
-void Session::drain() {
-    if (!m_thread.isRunning())
-        return;
-    QMetaObject::invokeMethod(
-        m_writer, [] {}, Qt::BlockingQueuedConnection);
+// reported: at the end of the program, so that no run is left in a queue. A thread that does not
+// answer in time leaves the changes it has not confirmed unwritten.
+bool Session::drain() {
+    if (!m_thread->isRunning())
+        return true;
+    const auto answered = std::make_shared<QSemaphore>();
+    QMetaObject::invokeMethod(m_writer, [answered] { answered->release(); });
+    if (answered->tryAcquire(1, DrainMilliseconds)) {
+        QCoreApplication::sendPostedEvents(this);
+        return true;
+    }
     QCoreApplication::sendPostedEvents(this);
+    for (const Change &c : m_unconfirmed)
+        if (c.kind == Change::Put &&
+            std::none_of(m_unwritten.begin(), m_unwritten.end(),
+                         [&](const Run &run) { return run.id == c.run.id; }))
+            m_unwritten.append(c.run);
+    m_pendingReason = QStringLiteral("The practice log %1 did not answer within %2 seconds.")
+                          .arg(quotedPath(m_path))
+                          .arg(DrainMilliseconds / 1000);
+    showPending();
+    return false;
 }
 
 void Session::record(const ScoreSheet &sheet, int total, const QDateTime &scoredAt,
@@ -83,7 +123,7 @@ void Session::record(const ScoreSheet &sheet, int total, const QDateTime &scored
         run.id = m_last->id;
     m_last = run;
     m_window->addRun(run, replaces);
-    change({Change::Put, run, run.id, {}});
+    change({Change::Put, run, run.id, {}, {}});
 }
 
 void Session::change(Change c) {
@@ -94,11 +134,13 @@ void Session::change(Change c) {
         QMetaObject::invokeMethod(writer, [writer, run = c.run] { writer->record(run); });
         break;
     case Change::Note:
-        QMetaObject::invokeMethod(
-            writer, [writer, id = c.id, note = c.note] { writer->setNote(id, note); });
+        QMetaObject::invokeMethod(writer, [writer, id = c.id, note = c.note, at = c.at] {
+            writer->setNote(id, note, at);
+        });
         break;
     case Change::Remove:
-        QMetaObject::invokeMethod(writer, [writer, id = c.id] { writer->remove(id); });
+        QMetaObject::invokeMethod(writer,
+                                  [writer, id = c.id, at = c.at] { writer->remove(id, at); });
         break;
     }
     m_unconfirmed.push_back(std::move(c));
@@ -150,13 +192,14 @@ void Session::showPending() {
                                                   : QStringLiteral("runs are"))
                      .arg(m_pendingReason, m_unwritten.size() == 1 ? QStringLiteral("It is")
                                                                    : QStringLiteral("They are"));
+    if (status.isEmpty() && !m_problem.isEmpty())
+        status = QStringLiteral("%1 Runs scored now are kept and written as soon as it can be.")
+                     .arg(m_problem);
     m_window->setStatus(status);
 }
 
-bool Session::exportUnwritten(const QString &file) const {
-    QSaveFile out(file);
-    return out.open(QIODevice::WriteOnly) && out.write(exportRuns(m_unwritten)) >= 0 &&
-           out.commit();
+QString Session::exportUnwritten(const QString &file) const {
+    return writeExported(file, exportRuns(m_unwritten), m_path);
 }
 
 void Session::offerUnwrittenRuns() {
@@ -164,18 +207,25 @@ void Session::offerUnwrittenRuns() {
     while (!m_unwritten.isEmpty()) {
         const auto answer = QMessageBox::question(
             nullptr, QStringLiteral("Practice log"),
-            QStringLiteral("%1 runs could not be written to the practice log %2. Export them to "
-                           "a file before the program ends?")
-                .arg(m_unwritten.size())
-                .arg(m_path),
+            QStringLiteral("%1 could not be written to the practice log %2. Export %3 to a file "
+                           "before the program ends?")
+                .arg(m_unwritten.size() == 1 ? QStringLiteral("1 run")
+                                             : QStringLiteral("%1 runs").arg(m_unwritten.size()),
+                     quotedPath(m_path),
+                     m_unwritten.size() == 1 ? QStringLiteral("it") : QStringLiteral("them")),
             QMessageBox::Save | QMessageBox::Discard, QMessageBox::Save);
         if (answer != QMessageBox::Save)
             return;
         const QString file = QFileDialog::getSaveFileName(
             nullptr, QStringLiteral("Export the unwritten runs"),
             QStringLiteral("unwritten-runs.csv"), QStringLiteral("Comma-separated values (*.csv)"));
-        if (!file.isEmpty() && exportUnwritten(file))
+        if (file.isEmpty())
+            continue;
+        const QString problem = exportUnwritten(file);
+        if (problem.isEmpty())
             return;
+        // Asked again: the runs are still only here.
+        QMessageBox::warning(nullptr, QStringLiteral("Practice log"), problem);
     }
 }
 

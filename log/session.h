@@ -29,11 +29,16 @@ public:
     LogWindow &logWindow() { return *m_window; }
     // The runs recorded but not yet on disk.
     const QList<Run> &unwrittenRuns() const { return m_unwritten; }
-    // Writes the unwritten runs to an exported file; false when it cannot be written.
-    bool exportUnwritten(const QString &file) const;
+    // Writes the unwritten runs to an exported file; one sentence when it cannot be written,
+    // nothing when it was.
+    QString exportUnwritten(const QString &file) const;
+    // How long the end of the program waits for the log's thread to try the last changes: a
+    // log on a stalled network folder must not keep the program from ending.
+    static constexpr int DrainMilliseconds = 5000;
 
 private:
-    void drain();
+    // Whether the log's thread has tried every change handed to it, within DrainMilliseconds.
+    bool drain();
     void showPending();
     // A change made here, shown at once and handed to the writer; kept until a list of runs
     // read after it arrives, and laid over every list read before.
@@ -42,19 +47,22 @@ private:
         Run run;
         QString id;
         QString note;
+        QDateTime at;
     };
     void change(Change change);
     void showLoaded(QList<Run> runs, int changesReceived);
     static void apply(QList<Run> &runs, const Change &change);
 
     QString m_path;
-    QThread m_thread;
+    // Left running, never destroyed, when it does not end in time (see DrainMilliseconds).
+    QThread *m_thread = nullptr;
     Writer *m_writer = nullptr; // lives on m_thread
     std::unique_ptr<LogWindow> m_window;
     std::optional<Run> m_last;
     QList<Run> m_unwritten;
     QString m_pendingReason;
     QString m_refusal;
+    QString m_problem;
     std::deque<Change> m_unconfirmed;
     int m_sent = 0;
 };

@@ -1,6 +1,9 @@
 // The practice log on disk.
 #include "log/store.h"
 
+#include "core/typed_text.h"
+#include "log/csv.h"
+
 #include <QAtomicInt>
 #include <QDir>
 #include <QFile>
@@ -16,6 +19,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 #include <utility>
 
@@ -39,22 +43,38 @@ QString reason(const QSqlError &error) {
     return detail.isEmpty() || detail == text ? text : detail;
 }
 
-// The table has one text column per cell of a run, in the order of the exported file.
-QString tableColumns() {
+// The table has one text column per cell of a run, in the order of the exported file: those of
+// version 1 made the table, and each later version added its own at the end.
+QString firstTableColumns() {
     QStringList parts;
-    for (const QString &name : columnNames())
+    for (const QString &name : columnNames().first(FirstColumnCount))
         parts << (name == QLatin1String("run_id") ? name + QStringLiteral(" TEXT PRIMARY KEY")
                                                   : name + QStringLiteral(" TEXT NOT NULL"));
     return parts.join(u", ");
 }
 
+// How many of the columns a table of each version has.
+qsizetype columnCount(int version) {
+    return version >= 2 ? columnNames().size() : FirstColumnCount;
+}
+
+QString columnList(qsizetype count) {
+    return columnNames().first(count).join(u',');
+}
+
+QString placeholders(qsizetype count) {
+    return QStringList(count, QStringLiteral("?")).join(u',');
+}
+
 // How a file that SQLite has not opened yet looks: none, empty, SQLite or something else.
-enum class Kind { Missing, Empty, Sqlite, Other, Unreadable };
+enum class Kind { Missing, Empty, Sqlite, Other, Unreadable, NotAFile };
 
 Kind kindOf(const QString &path) {
     QFile file(path);
     if (!file.exists())
         return Kind::Missing;
+    if (!QFileInfo(path).isFile())
+        return Kind::NotAFile;
     if (!file.open(QIODevice::ReadOnly))
         return Kind::Unreadable;
     const QByteArray head = file.read(16);
@@ -123,6 +143,10 @@ Store::Store(const QString &path)
     : m_path(path)
     , m_connection(QStringLiteral("practice-log-%1").arg(connections.fetchAndAddRelaxed(1))) {}
 
+QString Store::shownPath() const {
+    return quotedPath(m_path);
+}
+
 Store::~Store() {
     {
         QSqlDatabase db = QSqlDatabase::database(m_connection, false);
@@ -137,13 +161,13 @@ void Store::open() {
     check();
     const bool fresh = !QFileInfo::exists(m_path) || QFileInfo(m_path).size() == 0;
     if (fresh && !QDir().mkpath(QFileInfo(m_path).absolutePath()))
-        fail(QStringLiteral("The folder of the practice log %1 cannot be made.").arg(m_path));
+        fail(QStringLiteral("The folder of the practice log %1 cannot be made.").arg(shownPath()));
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     db.setDatabaseName(m_path);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
     if (!db.open())
         fail(QStringLiteral("The practice log %1 cannot be opened: %2.")
-                 .arg(m_path, reason(db.lastError())));
+                 .arg(shownPath(), reason(db.lastError())));
     // Asked again before anything is written: a database in WAL mode may hold in its write-ahead
     // log what its main file, read above, does not show yet.
     // Its questions in one read, so that a log another program makes meanwhile is seen whole or
@@ -152,7 +176,7 @@ void Store::open() {
     const Identity id = identify(db);
     QSqlQuery(db).exec(QStringLiteral("COMMIT"));
     if (!id.readable)
-        fail(QStringLiteral("The practice log %1 cannot be read: %2.").arg(m_path, id.why));
+        fail(QStringLiteral("The practice log %1 cannot be read: %2.").arg(shownPath(), id.why));
     judge(id);
     // Readers and the writer of other programs do not wait for each other; a commit is on disk
     // when it returns (FULL syncs the write-ahead log at every commit).
@@ -160,7 +184,7 @@ void Store::open() {
     QSqlQuery mode(db);
     if (!mode.exec(QStringLiteral("PRAGMA journal_mode")) || !mode.next())
         fail(QStringLiteral("The practice log %1 cannot be read: %2.")
-                 .arg(m_path, reason(mode.lastError())));
+                 .arg(shownPath(), reason(mode.lastError())));
     // Switching needs the file to itself: a log made a moment ago by another program may still
     // be busy, and SQLite does not wait for that, so it is tried again for a while.
     for (int attempt = 0; mode.value(0).toString() != QLatin1String("wal"); ++attempt) {
@@ -169,7 +193,7 @@ void Store::open() {
             continue;
         if (attempt == 100)
             fail(QStringLiteral("The practice log %1 cannot be written: %2.")
-                     .arg(m_path, reason(mode.lastError())));
+                     .arg(shownPath(), reason(mode.lastError())));
         QThread::msleep(50);
     }
     mode.finish();
@@ -177,7 +201,7 @@ void Store::open() {
     QSqlQuery version(db);
     if (!version.exec(QStringLiteral("PRAGMA user_version")) || !version.next())
         fail(QStringLiteral("The practice log %1 cannot be read: %2.")
-                 .arg(m_path, reason(version.lastError())));
+                 .arg(shownPath(), reason(version.lastError())));
     const int from = version.value(0).toInt();
     // A statement left open keeps its read snapshot, and SQLite would refuse the write lock at
     // once, without waiting, once another program has written.
@@ -185,18 +209,57 @@ void Store::open() {
     migrate(from);
 }
 
+void Store::openToRead() {
+    check();
+    switch (kindOf(m_path)) {
+    case Kind::Missing:
+        fail(QStringLiteral("There is no practice log at %1.").arg(shownPath()));
+    case Kind::Empty:
+        m_version = 0;
+        return;
+    default:
+        break;
+    }
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+    const auto version = [&]() -> std::optional<int> {
+        if (!db.open())
+            return std::nullopt;
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next())
+            return std::nullopt;
+        return q.value(0).toInt();
+    };
+    db.setDatabaseName(m_path);
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=10000"));
+    std::optional<int> read = version();
+    if (!read) {
+        // On a read-only disk SQLite cannot make the shared-memory file a log in write-ahead
+        // mode needs: the file is then read as it stands, since no one can be writing it.
+        db.close();
+        db.setDatabaseName(
+            QUrl::fromLocalFile(QFileInfo(m_path).absoluteFilePath()).toString(QUrl::FullyEncoded) +
+            QStringLiteral("?immutable=1"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
+        read = version();
+    }
+    if (!read)
+        fail(QStringLiteral("The practice log %1 cannot be read: %2.")
+                 .arg(shownPath(), reason(db.lastError())));
+    m_version = *read;
+}
+
 void Store::judge(const Identity &id) {
     if (!id.readable)
         refuse(QStringLiteral(
                    "The file %1 cannot be read as a practice log (%2), so the program leaves it "
                    "as it is and records nothing.")
-                   .arg(m_path, id.why));
+                   .arg(shownPath(), id.why));
     if (id.applicationId == ApplicationId && id.userVersion > SchemaVersion)
         refuse(
             QStringLiteral("The file %1 was written by a newer version of the program (log version "
                            "%2; this one reads up to %3), so it is left as it is and nothing "
                            "is recorded.")
-                .arg(m_path)
+                .arg(shownPath())
                 .arg(id.userVersion)
                 .arg(SchemaVersion));
     // An empty database is a log still to be made; anything else must carry our id.
@@ -204,22 +267,33 @@ void Store::judge(const Identity &id) {
         refuse(
             QStringLiteral("The file %1 is another program's database, not a practice log, so the "
                            "program leaves it as it is and records nothing.")
-                .arg(m_path));
+                .arg(shownPath()));
 }
 
 // Looks at the file before anything may write to it: SQLite opened read-only, and nothing else.
 void Store::check() {
+    // Opening a pipe or a device could block for good; SQLite's files beside the log too.
+    for (const char *suffix : {"-wal", "-shm", "-journal"})
+        if (kindOf(m_path + QLatin1String(suffix)) == Kind::NotAFile)
+            refuse(QStringLiteral("The file %1 beside the practice log is not a regular file, so "
+                                  "the program leaves the log as it is and records nothing.")
+                       .arg(quotedPath(m_path + QLatin1String(suffix))));
     switch (kindOf(m_path)) {
+    case Kind::NotAFile:
+        refuse(QStringLiteral("The practice log %1 is not a regular file (it is a folder, a pipe, "
+                              "a device or a socket), so the program leaves it as it is and "
+                              "records nothing.")
+                   .arg(shownPath()));
     case Kind::Missing:
     case Kind::Empty:
         return;
     case Kind::Unreadable:
-        fail(QStringLiteral("The practice log %1 cannot be read.").arg(m_path));
+        fail(QStringLiteral("The practice log %1 cannot be read.").arg(shownPath()));
     case Kind::Other:
         refuse(QStringLiteral(
                    "The file %1 is not a practice log (it is not an SQLite database), so the "
                    "program leaves it as it is and records nothing.")
-                   .arg(m_path));
+                   .arg(shownPath()));
     case Kind::Sqlite:
         break;
     }
@@ -265,13 +339,14 @@ void Store::check() {
     }
     // A file being written may be unreadable for a moment; one that is whole is what it is.
     if (!id.readable && !whole)
-        fail(QStringLiteral("The practice log %1 cannot be read: %2.").arg(m_path, id.why));
+        fail(QStringLiteral("The practice log %1 cannot be read: %2.").arg(shownPath(), id.why));
     judge(id);
 }
 
 // The steps from each schema to the next; a log of an older version is brought up to date in
 // one transaction.
 void Store::migrate(int from) {
+    m_version = SchemaVersion;
     if (from == SchemaVersion)
         return;
     // Under the write lock, and asked again: another program may have made the log meanwhile.
@@ -279,13 +354,23 @@ void Store::migrate(int from) {
     try {
         const Identity id = identify(QSqlDatabase::database(m_connection));
         if (!id.readable)
-            fail(QStringLiteral("The practice log %1 cannot be read: %2.").arg(m_path, id.why));
+            fail(
+                QStringLiteral("The practice log %1 cannot be read: %2.").arg(shownPath(), id.why));
         judge(id);
         from = id.userVersion;
         if (from < 1) {
-            exec(QStringLiteral("CREATE TABLE runs (%1)").arg(tableColumns()));
+            exec(QStringLiteral("CREATE TABLE runs (%1)").arg(firstTableColumns()));
             exec(QStringLiteral("CREATE INDEX runs_by_time ON runs (scored_at)"));
             exec(QStringLiteral("PRAGMA application_id=%1").arg(ApplicationId));
+        }
+        if (from < 2) {
+            // Empty text is "never": an edit time, then whether the run is deleted and since
+            // when.
+            exec(QStringLiteral(
+                "ALTER TABLE runs ADD COLUMN note_edited_at TEXT NOT NULL DEFAULT ''"));
+            exec(QStringLiteral("ALTER TABLE runs ADD COLUMN deleted TEXT NOT NULL DEFAULT '0'"));
+            exec(QStringLiteral(
+                "ALTER TABLE runs ADD COLUMN deleted_changed_at TEXT NOT NULL DEFAULT ''"));
         }
         exec(QStringLiteral("PRAGMA user_version=%1").arg(SchemaVersion));
         exec(QStringLiteral("COMMIT"));
@@ -299,28 +384,37 @@ void Store::exec(const QString &sql) {
     QSqlQuery q(QSqlDatabase::database(m_connection));
     if (!q.exec(sql))
         fail(QStringLiteral("The practice log %1 cannot be written: %2.")
-                 .arg(m_path, reason(q.lastError())));
+                 .arg(shownPath(), reason(q.lastError())));
 }
 
-// One transaction for all the rows: on any failure none of them is written.
-int Store::write(const QString &sql, const QList<QStringList> &rows) {
+// One transaction for all the statements and rows: on any failure none of them is written.
+// Returns the number of rows each statement changed.
+QList<int> Store::write(const QList<Statement> &statements) {
     QSqlDatabase db = QSqlDatabase::database(m_connection);
     // The write lock at once: a transaction that reads first could find, when it comes to
     // write, that another program has written meanwhile, and fail without waiting.
     exec(QStringLiteral("BEGIN IMMEDIATE"));
-    QSqlQuery q(db);
-    bool ok = q.prepare(sql);
-    int changed = 0;
-    for (qsizetype r = 0; ok && r < rows.size(); ++r) {
-        for (qsizetype k = 0; k < rows[r].size(); ++k)
-            // An empty cell is empty text, not NULL.
-            q.bindValue(int(k), rows[r][k].isNull() ? QStringLiteral("") : rows[r][k]);
-        ok = q.exec();
-        if (ok)
-            changed += std::max(0, q.numRowsAffected());
+    QList<int> changed;
+    bool ok = true;
+    QString why;
+    for (const Statement &statement : statements) {
+        QSqlQuery q(db);
+        ok = q.prepare(statement.sql);
+        changed.append(0);
+        for (qsizetype r = 0; ok && r < statement.rows.size(); ++r) {
+            const QStringList &row = statement.rows[r];
+            for (qsizetype k = 0; k < row.size(); ++k)
+                // An empty cell is empty text, not NULL.
+                q.bindValue(int(k), row[k].isNull() ? QStringLiteral("") : row[k]);
+            ok = q.exec();
+            if (ok)
+                changed.back() += std::max(0, q.numRowsAffected());
+        }
+        why = reason(q.lastError());
+        q.finish();
+        if (!ok)
+            break;
     }
-    QString why = reason(q.lastError());
-    q.finish();
     QSqlQuery end(db);
     if (ok) {
         if (end.exec(QStringLiteral("COMMIT")))
@@ -328,45 +422,80 @@ int Store::write(const QString &sql, const QList<QStringList> &rows) {
         why = reason(end.lastError());
     }
     end.exec(QStringLiteral("ROLLBACK"));
-    fail(QStringLiteral("The practice log %1 cannot be written: %2.").arg(m_path, why));
+    fail(QStringLiteral("The practice log %1 cannot be written: %2.").arg(shownPath(), why));
 }
 
 void Store::record(const Run &run) {
-    const QStringList names = columnNames();
-    write(QStringLiteral("INSERT OR REPLACE INTO runs (%1) VALUES (%2)")
-              .arg(names.join(u','), QStringList(names.size(), QStringLiteral("?")).join(u',')),
-          {cellsOf(run)});
+    const qsizetype n = columnNames().size();
+    write({{QStringLiteral("INSERT OR REPLACE INTO runs (%1) VALUES (%2)")
+                .arg(columnList(n), placeholders(n)),
+            {cellsOf(run)}}});
 }
 
-int Store::merge(const QList<Run> &runs) {
+Store::Merged Store::merge(const QList<Run> &runs) {
     QList<QStringList> rows;
     rows.reserve(runs.size());
     for (const Run &run : runs)
         rows.append(cellsOf(run));
-    const QStringList names = columnNames();
-    return write(
-        QStringLiteral("INSERT OR IGNORE INTO runs (%1) VALUES (%2)")
-            .arg(names.join(u','), QStringList(names.size(), QStringLiteral("?")).join(u',')),
-        rows);
+    const qsizetype n = columnNames().size();
+    // Then the later of two edits wins; of two at the same time the greater text, so that every
+    // laptop comes to the same run in whatever order the files meet.
+    QList<QStringList> notes, deletions;
+    for (const QStringList &cells : rows) {
+        const QString &id = cells[0];
+        const QString &note = cells[3];
+        const QString &noteAt = cells[FirstColumnCount];
+        const QString &deleted = cells[FirstColumnCount + 1];
+        const QString &deletedAt = cells[FirstColumnCount + 2];
+        notes.append({note, noteAt, id, noteAt, noteAt, note});
+        deletions.append({deleted, deletedAt, id, deletedAt, deletedAt, deleted});
+    }
+    const QList<int> changed = write(
+        {{QStringLiteral("INSERT OR IGNORE INTO runs (%1) VALUES (%2)")
+              .arg(columnList(n), placeholders(n)),
+          rows},
+         {QStringLiteral("UPDATE runs SET note = ?, note_edited_at = ? WHERE run_id = ? AND "
+                         "(note_edited_at < ? OR (note_edited_at = ? AND note < ?))"),
+          notes},
+         {QStringLiteral("UPDATE runs SET deleted = ?, deleted_changed_at = ? WHERE run_id = ? "
+                         "AND (deleted_changed_at < ? OR (deleted_changed_at = ? AND deleted < "
+                         "?))"),
+          deletions}});
+    return {changed[0], changed[1] + changed[2]};
 }
 
-void Store::setNote(const QString &id, const QString &note) {
-    write(QStringLiteral("UPDATE runs SET note = ? WHERE run_id = ?"), {{note, id}});
+namespace {
+QString timeCell(const QDateTime &at) {
+    return at.toUTC().toString(Qt::ISODateWithMs);
+}
+} // namespace
+
+void Store::setNote(const QString &id, const QString &note, const QDateTime &at) {
+    write({{QStringLiteral("UPDATE runs SET note = ?, note_edited_at = ? WHERE run_id = ?"),
+            {{csv::guardedText(note), timeCell(at), id}}}});
 }
 
-void Store::remove(const QString &id) {
-    write(QStringLiteral("DELETE FROM runs WHERE run_id = ?"), {{id}});
+void Store::remove(const QString &id, const QDateTime &at) {
+    write(
+        {{QStringLiteral("UPDATE runs SET deleted = '1', deleted_changed_at = ? WHERE run_id = ?"),
+          {{timeCell(at), id}}}});
 }
 
-QList<Run> Store::runs() {
+QList<Run> Store::runs(Deleted deleted) {
     QSqlQuery q(QSqlDatabase::database(m_connection));
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT %1 FROM runs ORDER BY scored_at, run_id")
-                    .arg(columnNames().join(u','))))
+    // An empty file opened to read has no table yet.
+    if (m_version == 0)
+        return {};
+    const qsizetype width = columnCount(m_version);
+    const QString which = m_version >= 2 && deleted == Deleted::Left
+                              ? QStringLiteral(" WHERE deleted = '0'")
+                              : QString();
+    if (!q.exec(QStringLiteral("SELECT %1 FROM runs%2 ORDER BY scored_at, run_id")
+                    .arg(columnList(width), which)))
         fail(QStringLiteral("The practice log %1 cannot be read: %2.")
-                 .arg(m_path, reason(q.lastError())));
+                 .arg(shownPath(), reason(q.lastError())));
     QList<Run> runs;
-    const int width = int(columnNames().size());
     QStringList cells;
     while (q.next()) {
         cells.clear();

@@ -22,7 +22,8 @@ struct StoreError {
 class Store {
 public:
     // The schema this program writes (PRAGMA user_version), and the file's application id.
-    static constexpr int SchemaVersion = 1;
+    // Version 1: the runs. Version 2: note edit times and deletion markers.
+    static constexpr int SchemaVersion = 2;
     static constexpr int ApplicationId = 0x4F52564C; // "ORVL"
 
     // Each store is a connection of its own, used by one thread.
@@ -33,19 +34,28 @@ public:
 
     // Opens the file, making it (and its folder) when there is none, and brings an older
     // schema up to date. Throws StoreError for a file that is not a log of ours (garbage,
-    // another program's database, a log of a newer schema), leaving it as it was, and for a
-    // file that cannot be opened.
+    // another program's database, a log of a newer schema, a folder, a pipe or a device),
+    // leaving it as it was, and for a file that cannot be opened.
     void open();
+    // Opens an existing log to read it only, as it is, also on a read-only disk: nothing is
+    // made, migrated or written.
+    void openToRead();
 
     // Adds a run, or replaces the run of the same id; one transaction.
     void record(const Run &run);
-    // Adds the runs whose ids the log does not hold yet, all in one transaction, and returns
-    // how many were new.
-    int merge(const QList<Run> &runs);
-    void setNote(const QString &id, const QString &note);
-    void remove(const QString &id);
-    // Every run, in the order scored.
-    QList<Run> runs();
+    struct Merged {
+        int added = 0;   // runs the log did not hold
+        int changed = 0; // notes and deletions taken from the runs given
+    };
+    // Adds the runs whose ids the log does not hold yet and, for the runs it holds, takes each
+    // note and each deletion (or restoring) made later than the log's own; one transaction.
+    Merged merge(const QList<Run> &runs);
+    // A note edited, a run deleted at a time (kept as a marker).
+    void setNote(const QString &id, const QString &note, const QDateTime &at);
+    void remove(const QString &id, const QDateTime &at);
+    // Every run, in the order scored; with the deletion markers when asked.
+    enum class Deleted { Left, Kept };
+    QList<Run> runs(Deleted deleted = Deleted::Left);
     // Changes when another connection (another program) has written to the file.
     qint64 dataVersion();
 
@@ -54,13 +64,18 @@ public:
 private:
     void check();
     void judge(const Identity &id);
+    QString shownPath() const;
     void migrate(int from);
     void exec(const QString &sql);
-    // Returns the number of rows changed.
-    int write(const QString &sql, const QList<QStringList> &rows);
+    struct Statement {
+        QString sql;
+        QList<QStringList> rows; // the values bound, one row each time it runs
+    };
+    QList<int> write(const QList<Statement> &statements);
 
     QString m_path;
     QString m_connection;
+    int m_version = SchemaVersion; // of the file open
 };
 
 // The log the program keeps when no file is named: practice-log.sqlite in the program's folder

@@ -1,13 +1,12 @@
 // The log's own thread.
 #include "log/writer.h"
 
+#include "core/typed_text.h"
 #include "log/exchange.h"
-#include "log/store.h"
 
-#include <QFile>
-#include <QSaveFile>
 #include <QSet>
 #include <QTimer>
+#include <algorithm>
 
 namespace practice {
 
@@ -27,6 +26,8 @@ void Writer::start() {
     m_watch->start();
     if (ensureOpen())
         reload();
+    else if (!m_refused)
+        m_retry->start();
 }
 
 bool Writer::ensureOpen() {
@@ -43,29 +44,40 @@ bool Writer::ensureOpen() {
             emit refused(e.message);
         } else {
             m_lastReason = e.message;
+            setProblem(e.message);
         }
         return false;
     }
     m_store = std::move(store);
     m_dataVersion = m_store->dataVersion();
+    // What is shown was read before, or never: read the log again once it is open.
+    m_reloadDue = true;
+    setProblem(QString());
     return true;
+}
+
+void Writer::setProblem(const QString &problem) {
+    if (problem == m_problem)
+        return;
+    m_problem = problem;
+    emit availabilityChanged(problem);
 }
 
 void Writer::record(const Run &run) {
     ++m_received;
-    m_pending.push_back({Change::Record, run, run.id, {}});
+    m_pending.push_back({Change::Record, run, run.id, {}, {}});
     flush();
 }
 
-void Writer::setNote(const QString &id, const QString &note) {
+void Writer::setNote(const QString &id, const QString &note, const QDateTime &at) {
     ++m_received;
-    m_pending.push_back({Change::Note, {}, id, note});
+    m_pending.push_back({Change::Note, {}, id, note, at});
     flush();
 }
 
-void Writer::remove(const QString &id) {
+void Writer::remove(const QString &id, const QDateTime &at) {
     ++m_received;
-    m_pending.push_back({Change::Remove, {}, id, {}});
+    m_pending.push_back({Change::Remove, {}, id, {}, at});
     flush();
 }
 
@@ -86,10 +98,10 @@ void Writer::flush() {
                 m_store->record(change.run);
                 break;
             case Change::Note:
-                m_store->setNote(change.id, change.note);
+                m_store->setNote(change.id, change.note, change.at);
                 break;
             case Change::Remove:
-                m_store->remove(change.id);
+                m_store->remove(change.id, change.at);
                 break;
             }
         } catch (const StoreError &e) {
@@ -104,6 +116,8 @@ void Writer::flush() {
     }
     if (hadPending)
         reportPending(QString());
+    if (m_reloadDue)
+        reload();
 }
 
 void Writer::reportPending(const QString &reason) {
@@ -115,14 +129,15 @@ void Writer::reportPending(const QString &reason) {
 }
 
 void Writer::reload() {
-    emit runsLoaded(allRuns(), m_received);
+    m_reloadDue = false;
+    emit runsLoaded(allRuns(Store::Deleted::Left), m_received);
 }
 
-QList<Run> Writer::allRuns() {
+QList<Run> Writer::allRuns(Store::Deleted deleted) {
     QList<Run> runs;
     if (ensureOpen()) {
         try {
-            runs = m_store->runs();
+            runs = m_store->runs(deleted);
             m_dataVersion = m_store->dataVersion();
         } catch (const StoreError &e) {
             m_lastReason = e.message;
@@ -140,29 +155,22 @@ QList<Run> Writer::allRuns() {
 }
 
 void Writer::exportTo(const QString &file) {
-    const QList<Run> runs = allRuns();
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || out.write(exportRuns(runs)) < 0 || !out.commit()) {
-        emit finished(QStringLiteral("The runs could not be exported to %1: %2.")
-                          .arg(file, out.errorString()));
-        return;
-    }
-    emit finished(QStringLiteral("%1 runs exported to %2.").arg(runs.size()).arg(file));
+    // With the deletion markers, so that deletions reach the other laptops too.
+    const QList<Run> runs = allRuns(Store::Deleted::Kept);
+    const QString problem = writeExported(file, exportRuns(runs), m_path);
+    const qsizetype shown =
+        std::count_if(runs.begin(), runs.end(), [](const Run &run) { return !run.deleted; });
+    emit finished(problem.isEmpty() ? QStringLiteral("%1 exported to %2.")
+                                          .arg(counted(shown, "run", "runs"), quotedPath(file))
+                                    : problem);
 }
 
 void Writer::importFrom(const QString &file) {
-    QFile in(file);
-    if (!in.open(QIODevice::ReadOnly)) {
-        emit finished(
-            QStringLiteral("The file %1 could not be read: %2.").arg(file, in.errorString()));
-        return;
-    }
     QList<Run> runs;
     try {
-        runs = importRuns(in.readAll());
+        runs = importFile(file);
     } catch (const ImportError &e) {
-        emit finished(
-            QStringLiteral("Nothing was imported from %1: %2").arg(file, lowerFirst(e.message)));
+        emit finished(e.message);
         return;
     }
     if (!ensureOpen()) {
@@ -172,11 +180,8 @@ void Writer::importFrom(const QString &file) {
         return;
     }
     try {
-        const int added = m_store->merge(runs);
-        emit finished(QStringLiteral("%1 new runs imported from %2 (it holds %3).")
-                          .arg(added)
-                          .arg(file)
-                          .arg(runs.size()));
+        const Store::Merged merged = m_store->merge(runs);
+        emit finished(importedMessage(merged.added, merged.changed, file, runs.size()));
     } catch (const StoreError &e) {
         m_store.reset();
         emit finished(QStringLiteral("Nothing was imported: %1").arg(lowerFirst(e.message)));
@@ -187,8 +192,12 @@ void Writer::importFrom(const QString &file) {
 
 // Another program writing to the same log changes its data version: read the runs again.
 void Writer::poll() {
-    if (!m_store)
+    // A log that could not be opened is tried again, and read once it opens.
+    if (!m_store) {
+        if (!m_refused && m_pending.empty() && ensureOpen())
+            reload();
         return;
+    }
     const qint64 version = m_store->dataVersion();
     if (version != m_dataVersion && version >= 0)
         reload();

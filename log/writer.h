@@ -3,6 +3,7 @@
 #pragma once
 
 #include "log/run.h"
+#include "log/store.h"
 
 #include <QObject>
 #include <deque>
@@ -11,8 +12,6 @@
 class QTimer;
 
 namespace practice {
-
-class Store;
 
 class Writer : public QObject {
     Q_OBJECT
@@ -25,8 +24,9 @@ public slots:
     void start();
     // Adds the run, or replaces the run of the same id.
     void record(const practice::Run &run);
-    void setNote(const QString &id, const QString &note);
-    void remove(const QString &id);
+    // A note edited, a run deleted, at the time the user did it.
+    void setNote(const QString &id, const QString &note, const QDateTime &at);
+    void remove(const QString &id, const QDateTime &at);
     // Reads the runs again and reports them.
     void reload();
     // Writes every run of the log, and those not yet written, to an exported file; reads an
@@ -37,6 +37,8 @@ public slots:
 signals:
     // The file is not a log of ours: nothing will be written to it.
     void refused(const QString &message);
+    // Why the log cannot be opened now (it is tried again every second); empty once it is open.
+    void availabilityChanged(const QString &problem);
     // Every run of the log, in the order scored, with those not yet written, and how many
     // changes (record, setNote, remove) this writer had been handed by then.
     void runsLoaded(const QList<practice::Run> &runs, int changesReceived);
@@ -51,10 +53,12 @@ private:
         Run run;
         QString id;
         QString note;
+        QDateTime at;
     };
 
     bool ensureOpen();
-    QList<Run> allRuns();
+    void setProblem(const QString &problem);
+    QList<Run> allRuns(Store::Deleted deleted);
     void flush();
     void reportPending(const QString &reason);
     void poll();
@@ -64,6 +68,8 @@ private:
     bool m_refused = false;
     std::deque<Change> m_pending;
     QString m_lastReason;
+    QString m_problem;
+    bool m_reloadDue = false;
     qint64 m_dataVersion = -1;
     int m_received = 0;
     QTimer *m_retry = nullptr;

@@ -1,7 +1,9 @@
 #!/bin/sh
 # The practice log's exchange from the command line, without a display: a file imported into an
-# empty log and exported again is the same file; importing it twice adds each run once; a file
-# with a mistake adds nothing, names its line and ends with status 1.
+# empty log and exported again holds the same runs, and an export imported and exported again is
+# the same file; importing it twice adds each run once; a file with a mistake adds nothing,
+# names its line and ends with status 1; a pipe named as the log or as the file is refused at
+# once, and so is the log itself as the export's target.
 #   log_command_line.sh PROGRAM SEED_DIR
 set -eu
 program=$1
@@ -17,7 +19,13 @@ grep -q "^2 new runs imported" "$work/out" || fail "import said: $(cat "$work/ou
 run --import-log="$seeds/two_runs_quoted" --log="$work/a.sqlite" >"$work/out"
 grep -q "^0 new runs imported" "$work/out" || fail "second import said: $(cat "$work/out")"
 run --export-log="$work/a.csv" --log="$work/a.sqlite" >/dev/null || fail "export"
-cmp -s "$seeds/two_runs_quoted" "$work/a.csv" || fail "the export differs from the file imported"
+run --import-log="$work/a.csv" --log="$work/again.sqlite" >/dev/null || fail "import of the export"
+run --export-log="$work/again.csv" --log="$work/again.sqlite" >/dev/null || fail "export again"
+cmp -s "$work/a.csv" "$work/again.csv" || fail "the export differs from the file imported"
+# The file imported had the first columns only: the same cells, then the later ones.
+tail -n +2 "$seeds/two_runs_quoted" | cut -c1-20 >"$work/old-starts"
+tail -n +2 "$work/a.csv" | cut -c1-20 >"$work/new-starts"
+cmp -s "$work/old-starts" "$work/new-starts" || fail "the runs differ from those imported"
 
 # The default log, under XDG_DATA_HOME.
 run --import-log="$work/a.csv" >/dev/null || fail "import into the default log"
@@ -29,4 +37,18 @@ run --import-log="$seeds/wrong_total" --log="$work/a.sqlite" 2>"$work/err" || st
 grep -q "line 2: its total 71" "$work/err" || fail "the message: $(cat "$work/err")"
 run --export-log="$work/b.csv" --log="$work/a.sqlite" >/dev/null
 cmp -s "$work/a.csv" "$work/b.csv" || fail "a failed import changed the log"
+# Never waited on: a pipe as the log or as the file imported; the log itself is no target.
+mkfifo "$work/pipe"
+for args in "--export-log=$work/p.csv --log=$work/pipe" "--import-log=$work/a.csv --log=$work/pipe" \
+    "--import-log=$work/pipe --log=$work/a.sqlite" "--export-log=$work/a.sqlite --log=$work/a.sqlite"; do
+    status=0
+    # shellcheck disable=SC2086
+    timeout 60 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program" $args \
+        2>"$work/err" || status=$?
+    [ $status -eq 1 ] || fail "$args: status $status"
+    grep -q "not a regular file\|is the practice log itself" "$work/err" ||
+        fail "$args said: $(cat "$work/err")"
+done
+run --export-log="$work/c.csv" --log="$work/a.sqlite" >/dev/null
+cmp -s "$work/a.csv" "$work/c.csv" || fail "the log changed when it was named as the target"
 echo "practice log command line: ok"

@@ -149,7 +149,10 @@ void LogRulesTest::hostileFiles_data() {
     QTest::newRow("no byte-order mark") << h + row << 1 << "";
     QTest::newRow("line feeds only") << lfOnly << 1 << "";
     QTest::newRow("no line break at the end") << h + row.chopped(2) << 1 << "";
-    QTest::newRow("a huge note") << h + rowWith("note", QString(1 << 20, u'x')) << 1 << "";
+    QTest::newRow("the longest note") << h + rowWith("note", QString(4000, u'x')) << 1 << "";
+    QTest::newRow("a note too long")
+        << h + rowWith("note", QString(1 << 20, u'x')) << 0
+        << "Line 2: the \"note\" cell holds 1048576 characters; a note holds at most 4000.";
     QTest::newRow("empty file") << QByteArray() << 0 << "Line 1: the file is empty";
     QTest::newRow("only a byte-order mark") << bom << 0 << "Line 1: the file is empty";
     QTest::newRow("wrong header") << QByteArray("a,b,c\r\n") + row << 0

@@ -166,8 +166,11 @@ void LogStoreTest::foreignFilesAreLeftAlone_data() {
     QTest::newRow("a log of a newer schema")
         << "newer.sqlite"
         << QStringList{QStringLiteral("PRAGMA application_id=%1").arg(Store::ApplicationId),
-                       "PRAGMA user_version=2", "CREATE TABLE runs (run_id TEXT)"}
-        << QByteArray() << "was written by a newer version of the program (log version 2";
+                       QStringLiteral("PRAGMA user_version=%1").arg(Store::SchemaVersion + 1),
+                       "CREATE TABLE runs (run_id TEXT)"}
+        << QByteArray()
+        << QStringLiteral("was written by a newer version of the program (log version %1")
+               .arg(Store::SchemaVersion + 1);
 }
 
 void LogStoreTest::foreignFilesAreLeftAlone() {
@@ -223,26 +226,33 @@ void LogStoreTest::runsNotesAndMerges() {
     const QString path = dir.filePath("merge.sqlite");
     Run a = runWithNote("a", 0), b = runWithNote("b, with \"quotes\"", 48),
         c = runWithNote("c", 30);
+    const QDateTime edited = QDateTime::currentDateTimeUtc();
     {
         Store store(path);
         store.open();
         store.record(a);
         store.record(b);
         // Merging a teammate's file that holds some of these runs adds each run once.
-        QCOMPARE(store.merge({a, c, b}), 1);
-        QCOMPARE(store.merge({a, c, b}), 0);
-        store.setNote(a.id, "=edited");
-        store.remove(b.id);
+        QCOMPARE(store.merge({a, c, b}).added, 1);
+        QCOMPARE(store.merge({a, c, b}).added, 0);
+        store.setNote(a.id, "=edited", edited);
+        store.remove(b.id, edited);
         // A run recorded again under its id replaces the old one.
         c.note = "replaced";
         store.record(c);
     }
     a.note = "=edited";
+    a.noteEditedAt = edited;
     Store store(path);
     store.open();
     QCOMPARE(idsOf(store.runs()), idsOf({a, c}));
     for (const Run &run : store.runs())
         QCOMPARE(run, run.id == a.id ? a : c);
+    // The deleted run stays as a marker, to be passed on.
+    b.deleted = true;
+    b.deletedChangedAt = edited;
+    QCOMPARE(idsOf(store.runs(Store::Deleted::Kept)), idsOf({a, b, c}));
+    QVERIFY(store.runs(Store::Deleted::Kept).contains(b));
 }
 
 // Programs that start on a log no one has made yet: one makes it, and none of them takes the

@@ -221,16 +221,18 @@ void PracticeLogTest::unwrittenRunsAreKept() {
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.close();
     openLog(blocker + "/folder/practice-log.sqlite");
+    // Why, at once, before any run is scored.
+    QLabel *status = logControl<QLabel>("status");
+    QTRY_VERIFY(status->text().contains("cannot be made"));
     calculate();
     finishReveal();
     calculate();
     QCOMPARE(shown().size(), 2);
     QTRY_COMPARE(session->unwrittenRuns().size(), 2);
-    QLabel *status = logControl<QLabel>("status");
     QVERIFY2(status->text().startsWith("2 runs are not written to the log yet: "),
              qPrintable(status->text()));
     const QString exported = dir.filePath("unwritten.csv");
-    QVERIFY(session->exportUnwritten(exported));
+    QCOMPARE(session->exportUnwritten(exported), QString());
     QFile file(exported);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(importRuns(file.readAll()), session->unwrittenRuns());
@@ -277,7 +279,8 @@ void PracticeLogTest::deleteUndoAndNotes() {
     QTest::mouseClick(logControl<QPushButton>("undoDelete"), Qt::LeftButton);
     QTRY_COMPARE(table->model()->rowCount(), 3);
     QTRY_COMPARE_WITH_TIMEOUT(runsOnDisk(file).size(), 3, 1000);
-    QVERIFY(runsOnDisk(file).contains(fixture[1]));
+    QVERIFY(std::any_of(runsOnDisk(file).begin(), runsOnDisk(file).end(),
+                        [&](const Run &run) { return run.id == fixture[1].id; }));
     QVERIFY(!logControl<QPushButton>("undoDelete")->isEnabled());
 
     // A note typed into the table is kept in the log.
