@@ -87,3 +87,13 @@ id2=5d6e7f80-91a2-4b3c-9d4e-5f60718293a4
 { printf '%s\r\n' "$head"; printf '%s,"unclosed\r\n' $id1; } >"$log/unclosed_quote"
 printf '%s%s\r\n' "$bom" "$head" >"$log/header_only"
 { printf '%s\r\n' "$head"; printf '\xff\xfe\r\n'; } >"$log/not_utf8"
+# The later columns: a note's edit time and a deletion kept as a marker, then blank lines at the
+# end as a spreadsheet saves them.
+{
+    printf '%s%s,note_edited_at,deleted,deleted_changed_at\r\n' "$bom" "$head"
+    row $id1 98 '"comma, ""quote""\r\nand a line"' 2026-03-04T11:58:00.000Z 1 1 0.5 0.5 12 20 8 0 |
+        sed 's/\r$/,,0,\r/'
+    row $id2 10 "'=SUM(A1)" '' '' 0 0 0 0 0 0 -60 |
+        sed 's/\r$/,2026-03-02T10:00:00.000Z,1,2026-03-03T11:30:00.500Z\r/'
+    printf '\r\n\r\n'
+} >"$log/edited_and_deleted"
