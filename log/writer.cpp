@@ -24,10 +24,11 @@ void Writer::start() {
     m_watch->setInterval(1000);
     connect(m_watch, &QTimer::timeout, this, &Writer::poll);
     m_watch->start();
-    if (ensureOpen())
-        reload();
-    else if (!m_refused)
+    // A log that cannot be opened to write (a read-only disk) still shows the runs it holds.
+    if (!ensureOpen() && !m_refused)
         m_retry->start();
+    if (!m_refused)
+        reload();
 }
 
 bool Writer::ensureOpen() {
@@ -142,6 +143,14 @@ QList<Run> Writer::allRuns(Store::Deleted deleted) {
         } catch (const StoreError &e) {
             m_lastReason = e.message;
             m_store.reset();
+        }
+    } else if (!m_refused) {
+        try {
+            Store reader(m_path);
+            reader.openToRead();
+            runs = reader.runs(deleted);
+        } catch (const StoreError &) {
+            // Nothing to show: why is said already.
         }
     }
     // Runs still waiting to be written are shown as well.

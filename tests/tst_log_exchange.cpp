@@ -104,6 +104,7 @@ private slots:
     void logsThatAreNotFiles_data();
     void logsThatAreNotFiles();
     void logThatOpensLateIsRead();
+    void readOnlyLogShowsItsRuns();
     void importBounds_data();
     void importBounds();
     void pathsAreShownSafely_data();
@@ -460,6 +461,41 @@ void LogExchangeTest::logThatOpensLateIsRead() {
     QCOMPARE(problems.last()[0].toString(), QString());
     thread.quit();
     thread.wait();
+}
+
+// A log on a read-only disk: its runs are shown, with why new ones wait; once the disk can be
+// written, they are written.
+void LogExchangeTest::readOnlyLogShowsItsRuns() {
+    SmallDisk disk(newPath("read-only"), "4m");
+    if (!disk.mounted)
+        QSKIP("a tmpfs cannot be mounted here (the test needs to run as root)");
+    const QList<Run> runs = season(7);
+    const QString log = disk.path + "/practice-log.sqlite";
+    makeLog(log, runs);
+    QVERIFY(disk.remount(MS_RDONLY));
+    QThread thread;
+    auto *writer = new Writer(log);
+    writer->moveToThread(&thread);
+    QObject::connect(&thread, &QThread::started, writer, &Writer::start);
+    QObject::connect(&thread, &QThread::finished, writer, &QObject::deleteLater);
+    QSignalSpy problems(writer, &Writer::availabilityChanged);
+    QSignalSpy loaded(writer, &Writer::runsLoaded);
+    thread.start();
+    QTRY_VERIFY(!loaded.isEmpty());
+    QCOMPARE(loaded[0][0].value<QList<Run>>(), runs);
+    QCOMPARE(problems.size(), 1);
+    QVERIFY2(problems[0][0].toString().contains(log), qPrintable(problems[0][0].toString()));
+
+    const Run late = runAt(3, QDateTime::currentDateTimeUtc());
+    QMetaObject::invokeMethod(writer, [writer, late] { writer->record(late); });
+    QVERIFY(disk.remount(0));
+    QTRY_VERIFY_WITH_TIMEOUT(loaded.last()[0].value<QList<Run>>() == runs + QList<Run>{late}, 5000);
+    QTRY_COMPARE(problems.last()[0].toString(), QString());
+    thread.quit();
+    thread.wait();
+    Store store(log);
+    store.openToRead();
+    QCOMPARE(store.runs(), runs + QList<Run>{late});
 }
 
 void LogExchangeTest::importBounds_data() {
