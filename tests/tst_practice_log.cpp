@@ -12,8 +12,11 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 
 using namespace practice;
 
@@ -46,6 +49,7 @@ private slots:
     void matchFollowed();
     void fileThatIsNotALog();
     void unwrittenRunsAreKept();
+    void rescueAsksAgainWhenItsExportFails();
     void deleteUndoAndNotes();
     void spansAndFigures();
     void keyboardReachesEverything();
@@ -247,6 +251,58 @@ void PracticeLogTest::unwrittenRunsAreKept() {
     std::sort(onDisk.begin(), onDisk.end(), byId);
     std::sort(expected.begin(), expected.end(), byId);
     QCOMPARE(onDisk, expected);
+}
+
+// At the end of the program, unwritten runs are offered for export; an export that fails says
+// why and the offer comes again, until the runs are exported or the user lets them go.
+void PracticeLogTest::rescueAsksAgainWhenItsExportFails() {
+    const QString blocker = dir.filePath("blocks-the-rescue");
+    QFile f(blocker);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+    openLog(blocker + "/folder/practice-log.sqlite");
+    calculate();
+    QTRY_COMPARE(session->unwrittenRuns().size(), 1);
+
+    // The user answers Save, picks a name that leads to a device (which no export may replace)
+    // and confirms it, reads why it failed, and the second time picks a new file.
+    const QString device = dir.filePath("device.csv");
+    const QString rescued = dir.filePath("rescued.csv");
+    QVERIFY(QFile::link("/dev/full", device));
+    QStringList seen;
+    QTimer answer;
+    answer.setInterval(20);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            if (box->button(QMessageBox::Yes)) {
+                box->button(QMessageBox::Yes)->click(); // replace the file named
+                return;
+            }
+            seen << box->text();
+            if (box->button(QMessageBox::Save))
+                box->button(QMessageBox::Save)->click();
+            else
+                box->button(QMessageBox::Ok)->click();
+        } else if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
+            const bool first = seen.size() == 1;
+            seen << QStringLiteral("file dialog");
+            dialog->selectFile(first ? device : rescued);
+            // Queued: the dialog may ask to replace the file, in a loop of its own.
+            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+        }
+    });
+    answer.start();
+    session->offerUnwrittenRuns();
+    answer.stop();
+    QCOMPARE(seen.size(), 5);
+    QVERIFY2(seen[0].startsWith("1 run could not be written to the practice log "),
+             qPrintable(seen[0]));
+    QVERIFY2(seen[2].contains("is not a regular file"), qPrintable(seen[2]));
+    QCOMPARE(seen[3], seen[0]);
+    QFile file(rescued);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(importRuns(file.readAll()), session->unwrittenRuns());
 }
 
 void PracticeLogTest::deleteUndoAndNotes() {
