@@ -10,6 +10,7 @@
 #include "log/run.h"
 #include "log/store.h"
 #include "log/writer.h"
+#include "writer_thread.h"
 
 #include <QDir>
 #include <QFile>
@@ -353,11 +354,9 @@ void LogExchangeTest::shortWriteIsAFailure() {
     QCOMPARE(QDir(disk.path).entryList(QDir::Files | QDir::Hidden), QStringList{"runs.csv"});
 
     // The log's own thread, for the window's Export..., the same.
-    QThread thread;
-    auto *writer = new Writer(log);
-    writer->moveToThread(&thread);
-    QObject::connect(&thread, &QThread::started, writer, &Writer::start);
-    QObject::connect(&thread, &QThread::finished, writer, &QObject::deleteLater);
+    WriterThread running(log);
+    QThread &thread = running.thread;
+    Writer *writer = running.writer;
     QSignalSpy finished(writer, &Writer::finished);
     thread.start();
     QMetaObject::invokeMethod(writer, [writer, target] { writer->exportTo(target); });
@@ -420,11 +419,9 @@ void LogExchangeTest::logsThatAreNotFiles() {
     QVERIFY2(message.contains("not a regular file"), qPrintable(message));
 
     // The window's log says so at once, before any run is recorded.
-    QThread thread;
-    auto *writer = new Writer(log);
-    writer->moveToThread(&thread);
-    QObject::connect(&thread, &QThread::started, writer, &Writer::start);
-    QObject::connect(&thread, &QThread::finished, writer, &QObject::deleteLater);
+    WriterThread running(log);
+    QThread &thread = running.thread;
+    Writer *writer = running.writer;
     QSignalSpy refused(writer, &Writer::refused);
     thread.start();
     QTRY_COMPARE(refused.size(), 1);
@@ -438,11 +435,9 @@ void LogExchangeTest::logThatOpensLateIsRead() {
     const QString blocker = newPath("not-yet-a-folder");
     QVERIFY(writeFile(blocker, "a file where the log's folder will be\n"));
     const QString log = blocker + "/practice-log.sqlite";
-    QThread thread;
-    auto *writer = new Writer(log);
-    writer->moveToThread(&thread);
-    QObject::connect(&thread, &QThread::started, writer, &Writer::start);
-    QObject::connect(&thread, &QThread::finished, writer, &QObject::deleteLater);
+    WriterThread running(log);
+    QThread &thread = running.thread;
+    Writer *writer = running.writer;
     QSignalSpy problems(writer, &Writer::availabilityChanged);
     QSignalSpy loaded(writer, &Writer::runsLoaded);
     thread.start();
@@ -473,11 +468,9 @@ void LogExchangeTest::readOnlyLogShowsItsRuns() {
     const QString log = disk.path + "/practice-log.sqlite";
     makeLog(log, runs);
     QVERIFY(disk.remount(MS_RDONLY));
-    QThread thread;
-    auto *writer = new Writer(log);
-    writer->moveToThread(&thread);
-    QObject::connect(&thread, &QThread::started, writer, &Writer::start);
-    QObject::connect(&thread, &QThread::finished, writer, &QObject::deleteLater);
+    WriterThread running(log);
+    QThread &thread = running.thread;
+    Writer *writer = running.writer;
     QSignalSpy problems(writer, &Writer::availabilityChanged);
     QSignalSpy loaded(writer, &Writer::runsLoaded);
     thread.start();

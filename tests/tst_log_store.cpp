@@ -4,6 +4,7 @@
 #include "log/run.h"
 #include "log/store.h"
 #include "log/writer.h"
+#include "writer_thread.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -98,22 +99,6 @@ QStringList printedIds(QProcess *p) {
             ids << QString::fromLatin1(line);
     return ids;
 }
-
-// A writer on a thread of its own, as the program runs it; stopped when the test ends.
-struct WriterThread {
-    QThread thread;
-    Writer *writer;
-    explicit WriterThread(const QString &path)
-        : writer(new Writer(path)) {
-        writer->moveToThread(&thread);
-        QObject::connect(&thread, &QThread::started, writer, &Writer::start);
-        QObject::connect(&thread, &QThread::finished, writer, &QObject::deleteLater);
-    }
-    ~WriterThread() {
-        thread.quit();
-        thread.wait();
-    }
-};
 
 } // namespace
 
