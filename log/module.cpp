@@ -1,6 +1,7 @@
 // The practice log library's entry point: the program finds it by name when it loads the log.
 #include "log/exchange.h"
 #include "log/practice_log.h"
+#include "log/running_log.h"
 #include "log/session.h"
 #include "log/store.h"
 
@@ -74,7 +75,12 @@ int importLog(const QString &path, const QString &in, QString *message) {
     return 0;
 }
 
-const practice::Module TheModule{&open, &exportLog, &importLog};
+void answerShowRequests(const QString &path, QObject &owner, void (*show)()) {
+    new practice::RunningLog(path, show, &owner);
+}
+
+const practice::Module TheModule{&open, &exportLog, &importLog, &practice::showInRunningProgram,
+                                 &answerShowRequests};
 
 } // namespace
 
