@@ -53,9 +53,13 @@ QString runningLogSocket(const QString &canonicalPath) {
 
 bool showInRunningProgram(const QString &path, int waitMs) {
     const QString canonical = canonicalLogPath(path);
+    return askToShow(runningLogSocket(canonical), canonical, waitMs);
+}
+
+bool askToShow(const QString &name, const QString &canonical, int waitMs) {
     const QDeadlineTimer deadline(waitMs);
     QLocalSocket socket;
-    socket.connectToServer(runningLogSocket(canonical));
+    socket.connectToServer(name);
     if (!socket.waitForConnected(int(deadline.remainingTime())))
         return false;
     socket.write(requestFor(canonical));

@@ -25,6 +25,9 @@ constexpr int RunningLogWait = 750;
 // without closing it), and after `waitMs` at most when the one that listens does not answer.
 bool showInRunningProgram(const QString &path, int waitMs);
 bool showInRunningProgram(const QString &path);
+// The same question asked at a given socket: the program there shows its log window only when
+// its log is the one at `canonicalPath`.
+bool askToShow(const QString &socket, const QString &canonicalPath, int waitMs);
 
 // Answers the requests for the log at `path`, by calling `show`, as long as it lives.
 class RunningLog final : public QObject {

@@ -143,6 +143,19 @@ void RunningLogTest::sameLogIsShown() {
     // Asked again, as often as the user starts it.
     QCOMPARE(askFromAnotherProgram(asked), shown);
     QCOMPARE(timesShown, shown ? 2 : 0);
+
+    // Asked at its socket for another log (as two names that hashed alike would be), the
+    // program says no and shows nothing.
+    timesShown = 0;
+    bool answer = true;
+    QScopedPointer<QThread> asking(QThread::create([&] {
+        answer = askToShow(running->socketName(), canonicalLogPath(dir.filePath("other.sqlite")),
+                           RunningLogWait);
+    }));
+    asking->start();
+    QTRY_VERIFY(asking->isFinished());
+    QVERIFY(!answer);
+    QCOMPARE(timesShown, 0);
 }
 
 void RunningLogTest::noProgramNoWait() {
