@@ -15,6 +15,7 @@
 #include <QLoggingCategory>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QWidget>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -302,19 +303,27 @@ int main(int argc, char *argv[]) {
     opening.done();
     screenReaderBus::leaveOutIfAnnouncedBusSilent();
 
+    // The log asked for is open in another program of this user already (the desktop entry's
+    // "Practice log" started again): that program shows its log window, and this one ends.
+    const bool withLog = commandLine.isSet(commandLine.log);
+    const QString logPath = commandLine.value(commandLine.log);
+    QString logError;
+    const practice::Module *logModule = withLog ? app::loadPracticeLog(&logError) : nullptr;
+    if (logModule && logModule->showInRunningProgram(logPath))
+        return EXIT_SUCCESS;
+
     // Closing a window ends the program through its own unload handler.
     QApplication::setQuitOnLastWindowClosed(false);
     app::startProgram();
     if (commandLine.isSet(commandLine.projector))
         app::openProjector();
-    if (commandLine.isSet(commandLine.log)) {
+    if (logModule) {
+        app::openPracticeLog(std::unique_ptr<practice::PracticeLog>(logModule->open(logPath)));
+        logModule->answerShowRequests(logPath, app::practiceLog()->window(),
+                                      &app::showPracticeLogWindow);
+    } else if (withLog) {
         // The program runs on without the log when it cannot be loaded.
-        QString error;
-        if (const practice::Module *module = app::loadPracticeLog(&error))
-            app::openPracticeLog(std::unique_ptr<practice::PracticeLog>(
-                module->open(commandLine.value(commandLine.log))));
-        else
-            say(stderr, error + u'\n');
+        app::tellPracticeLogUnavailable(logError);
     }
     const int result = QApplication::exec();
     if (practice::PracticeLog *log = app::practiceLog())

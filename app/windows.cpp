@@ -13,9 +13,11 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
+#include <QShortcut>
 #include <QTimer>
 #include <QVariant>
 #include <QWindow>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -76,6 +78,13 @@ void showInPlaceOf(QWidget &coming, QWidget &going) {
     showActive(coming);
 }
 
+// While the log is open, its key in a window brings the log's window back.
+void addPracticeLogKey(QWidget &window) {
+    auto *key = new QShortcut(practiceLogKey(), &window);
+    key->setObjectName(QStringLiteral("practiceLogKey"));
+    QObject::connect(key, &QShortcut::activated, &showPracticeLogWindow);
+}
+
 void stopEverything(QWidget *window) {
     if (!window)
         return;
@@ -114,6 +123,8 @@ Form2 &timerWindow() {
             lastMatchClockStarted = false;
         });
         QObject::connect(timer.get(), &Form2::matchStarted, [] { lastMatchClockStarted = true; });
+        if (practiceLogOpen)
+            addPracticeLogKey(*timer);
         QObject::connect(timer.get(), &Form2::matchEnded, [] {
             if (lastMatch && lastMatchClockStarted)
                 lastMatch->reachedZero = true;
@@ -272,7 +283,13 @@ void openProjector() {
 }
 
 void openPracticeLog(std::unique_ptr<practice::PracticeLog> log) {
+    const bool keysAdded = practiceLogOpen != nullptr;
     practiceLogOpen = std::move(log);
+    if (!keysAdded) {
+        addPracticeLogKey(calculatorWindow());
+        if (timer)
+            addPracticeLogKey(*timer);
+    }
     QWidget &window = practiceLogOpen->window();
     // Beside the calculator when there is room on its right, else where the system puts it.
     const QWidget &next = calculatorWindow();
@@ -285,6 +302,27 @@ void openPracticeLog(std::unique_ptr<practice::PracticeLog> log) {
 
 practice::PracticeLog *practiceLog() {
     return practiceLogOpen.get();
+}
+
+void showPracticeLogWindow() {
+    if (!practiceLogOpen)
+        return;
+    QWidget &window = practiceLogOpen->window();
+    window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+    window.show();
+    window.raise();
+    window.activateWindow();
+}
+
+QKeySequence practiceLogKey() {
+    return QKeySequence(Qt::CTRL | Qt::Key_L);
+}
+
+void tellPracticeLogUnavailable(const QString &sentence) {
+    std::fputs(qPrintable(sentence + u'\n'), stderr);
+    std::fflush(stderr);
+    handlers::showMessage(&calculatorWindow(), sentence, handlers::MessageIcon::Warning,
+                          QStringLiteral("practiceLogUnavailable"));
 }
 
 void showActive(QWidget &window) {

@@ -6,6 +6,8 @@
 class Form1;
 class Form2;
 class ProjectorClock;
+class QKeySequence;
+class QString;
 class QWidget;
 namespace practice {
 class PracticeLog;
@@ -36,6 +38,15 @@ void openProjector();
 void openPracticeLog(std::unique_ptr<practice::PracticeLog> log);
 // The open practice log, or null.
 practice::PracticeLog *practiceLog();
+// Shows the practice log's window again, raised and active, wherever it was closed or
+// minimised; nothing without the log.
+void showPracticeLogWindow();
+// The key that does so in the calculator and timer windows while the log is open (Ctrl+L: no
+// text field of theirs has a use for it).
+QKeySequence practiceLogKey();
+// The log was asked for but cannot be used: the sentence goes to standard error and into a
+// message box over the calculator, and the program goes on without the log.
+void tellPracticeLogUnavailable(const QString &sentence);
 
 // Shows a window modeless and makes it the active window.
 void showActive(QWidget &window);

@@ -2,6 +2,7 @@
 #include "core/typed_text.h"
 #include "log/exchange.h"
 #include "log/practice_log.h"
+#include "log/running_log.h"
 #include "log/session.h"
 #include "log/store.h"
 
@@ -115,7 +116,12 @@ int importLog(const QString &path, const QString &in, QString *message) {
         path, [=](QString *said) { return importNow(path, in, said); }, message);
 }
 
-const practice::Module TheModule{&open, &exportLog, &importLog};
+void answerShowRequests(const QString &path, QObject &owner, void (*show)()) {
+    new practice::RunningLog(path, show, &owner);
+}
+
+const practice::Module TheModule{&open, &exportLog, &importLog, &practice::showInRunningProgram,
+                                 &answerShowRequests};
 
 } // namespace
 

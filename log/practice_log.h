@@ -7,6 +7,7 @@
 #include <QString>
 #include <optional>
 
+class QObject;
 class QWidget;
 
 namespace practice {
@@ -35,6 +36,13 @@ struct Module {
     // exit status and one sentence for the user.
     int (*exportLog)(const QString &path, const QString &out, QString *message);
     int (*importLog)(const QString &path, const QString &in, QString *message);
+    // Asks the program of this user that has the log at `path` (the default log when empty)
+    // open to show its log window; true when it did. False at once when no program has it
+    // open, and after at most about a second when the one that has it does not answer.
+    bool (*showInRunningProgram)(const QString &path);
+    // From now on, until `owner` is destroyed, a later program's showInRunningProgram for the
+    // log at `path` calls `show`.
+    void (*answerShowRequests)(const QString &path, QObject &owner, void (*show)());
 };
 
 } // namespace practice

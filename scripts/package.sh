@@ -30,10 +30,12 @@ unset CCACHE_BASEDIR
 # information that the build ID is computed over before stripping: dpkg-buildflags maps this
 # source folder to ".", the build folder is mapped as well, and moc's files include headers by
 # their path below an include folder rather than by a path relative to the build folder.
-# Release without CMake's own -O3: the optimisation level is Debian's (-O2).
+# Release without CMake's own -O3: the optimisation level is Debian's (-O2). The link flags go
+# to the program and to every shared library and module alike (the practice log's library).
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
     -DCMAKE_CXX_FLAGS="$cppflags $cxxflags -ffile-prefix-map=$build=." \
     -DCMAKE_CXX_FLAGS_RELEASE=-DNDEBUG -DCMAKE_EXE_LINKER_FLAGS="$ldflags" \
+    -DCMAKE_SHARED_LINKER_FLAGS="$ldflags" -DCMAKE_MODULE_LINKER_FLAGS="$ldflags" \
     -DCMAKE_AUTOMOC_PATH_PREFIX=ON \
     >"$build/configure.log" || { cat "$build/configure.log"; exit 1; }
 cmake --build "$build" -j2 >"$build/build.log" || { cat "$build/build.log"; exit 1; }

@@ -53,13 +53,25 @@ zcat root/usr/share/man/man1/orvex-companion.1.gz | grep -q "^\.TH .* \"orvex-co
 grep -q "<release version=\"$version\"" root/usr/share/metainfo/$app_id.metainfo.xml ||
     fail "the AppStream description has no release $version"
 
-# Hardening: PIE, stack protector, full RELRO with immediate binding, read from the binary.
-# Whether a binary uses fortified functions depends on its code, so _FORTIFY_SOURCE is read
-# from the compiler's command line. Debian 12's flags bring no control-flow protection (CET).
-hardening-check --nofortify --nocfprotection root/usr/bin/orvex-companion ||
-    fail "hardening"
-ninja -t commands orvex-companion | grep 'app/main\.cpp' | grep -q -- '-D_FORTIFY_SOURCE=2' ||
-    fail "the program was not compiled with _FORTIFY_SOURCE=2"
+# Hardening of every ELF file the package installs (the program and the practice log's
+# library): stack protector, full RELRO with immediate binding, read from each file, and PIE for
+# programs (hardening-check passes a shared library as one). Whether a binary uses fortified
+# functions depends on its code, so _FORTIFY_SOURCE is read from the compiler's command lines,
+# every one of the build. Debian 12's flags bring no control-flow protection (CET).
+elf_files=$(find root -type f | sort | while read -r file; do
+    if [ "$(head -c 4 "$file" | od -An -c | tr -d ' ')" = '177ELF' ]; then echo "$file"; fi
+done)
+for needed in root/usr/bin/orvex-companion root/usr/lib/*/orvex-companion/libcompanion_log.so*; do
+    echo "$elf_files" | grep -qx "$needed" || fail "$needed is not among the ELF files: $elf_files"
+done
+for file in $elf_files; do
+    hardening-check --nofortify --nocfprotection "$file" || fail "hardening of $file"
+done
+compiles=$(ninja -t commands | grep -- ' -c ')
+[ -n "$compiles" ] || fail "no compiler command lines found"
+if echo "$compiles" | grep -v -q -- '-D_FORTIFY_SOURCE=2'; then
+    fail "not compiled with _FORTIFY_SOURCE=2: $(echo "$compiles" | grep -v -- '-D_FORTIFY_SOURCE=2' | head -n 1)"
+fi
 
 lintian --tag-display-limit 0 "$deb" >lintian.log 2>&1 || true
 cat lintian.log
