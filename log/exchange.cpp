@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <algorithm>
 
 namespace practice {
 
@@ -35,8 +36,9 @@ QList<Run> importRuns(const QByteArray &bytes) {
         records.removeLast();
     if (records.isEmpty())
         failAt(1, QStringLiteral("the file is empty, not an exported practice log"));
-    if (records.front().cells != columnNames() &&
-        records.front().cells != columnNames().first(FirstColumnCount))
+    const QStringList &header = records.front().cells;
+    if (std::none_of(std::begin(ColumnCounts), std::end(ColumnCounts),
+                     [&](qsizetype count) { return header == columnNames().first(count); }))
         failAt(records.front().line,
                QStringLiteral("the header is not that of an exported practice log (it starts "
                               "\"run_id,scored_at,total,note\")"));

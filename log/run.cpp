@@ -6,6 +6,7 @@
 #include "log/csv.h"
 
 #include <QUuid>
+#include <algorithm>
 #include <functional>
 
 namespace practice {
@@ -31,7 +32,8 @@ bool Run::operator==(const Run &o) const {
     return id == o.id && scoredAt == o.scoredAt && sameSheet(sheet, o.sheet) &&
            points.total == o.points.total && points.points == o.points.points && sameMatch &&
            note == o.note && noteEditedAt == o.noteEditedAt && deleted == o.deleted &&
-           deletedChangedAt == o.deletedChangedAt;
+           deletedChangedAt == o.deletedChangedAt && team == o.team &&
+           teamEditedAt == o.teamEditedAt;
 }
 
 Run newRun(const ScoreSheet &sheet, const Breakdown &points, const QDateTime &scoredAt,
@@ -264,6 +266,19 @@ const QList<Column> &columns() {
                   [](Run &r, const QString &c) {
                       r.deletedChangedAt = optionalTimeFrom("deleted_changed_at", c);
                   }});
+        t.append({"team", [](const Run &r) { return csv::guardedText(r.team); },
+                  [](Run &r, const QString &c) {
+                      r.team = csv::unguardedText(c);
+                      if (r.team.size() > TeamLongest)
+                          bad("team", QStringLiteral("holds %1 characters; a team name holds at "
+                                                     "most %2")
+                                          .arg(r.team.size())
+                                          .arg(TeamLongest));
+                  }});
+        t.append({"team_edited_at", [](const Run &r) { return optionalTimeText(r.teamEditedAt); },
+                  [](Run &r, const QString &c) {
+                      r.teamEditedAt = optionalTimeFrom("team_edited_at", c);
+                  }});
         return t;
     }();
     return table;
@@ -288,7 +303,8 @@ QStringList cellsOf(const Run &run) {
 
 Run runFromCells(const QStringList &cells, bool checkPoints) {
     const QList<Column> &table = columns();
-    if (cells.size() != table.size() && cells.size() != FirstColumnCount)
+    if (std::find(std::begin(ColumnCounts), std::end(ColumnCounts), cells.size()) ==
+        std::end(ColumnCounts))
         throw CellError{
             QStringLiteral("it has %1 cells, not %2").arg(cells.size()).arg(table.size())};
     Run run;

@@ -36,6 +36,9 @@ struct Run {
     // restored after its deletion is not deleted again. The later change wins.
     bool deleted = false;
     QDateTime deletedChangedAt;
+    // The team or robot that scored it; empty when none was named. The later edit wins.
+    QString team;
+    QDateTime teamEditedAt;
 
     int total() const { return points.total; }
     bool operator==(const Run &other) const;
@@ -49,19 +52,27 @@ Run newRun(const ScoreSheet &sheet, const Breakdown &points, const QDateTime &sc
 std::optional<MatchFollowed> matchWithinWindow(const std::optional<MatchFollowed> &last,
                                                const QDateTime &now);
 
-// The longest note a run keeps, and the longest count it takes (as long as a count box holds).
+// The longest note a run keeps, the longest team name, and the longest count it takes (as long
+// as a count box holds).
 inline constexpr qsizetype NoteLongest = 4000;
+inline constexpr qsizetype TeamLongest = 100;
 inline constexpr qsizetype CountLongest = 32767;
 
 // A run's cells, one per column, and the run read back from them. The columns are those of the
 // exported file and of the log's table; new columns are only ever added at the end, so the
-// first FirstColumnCount are those of the first exported files (their edit times and deletion
-// columns are then empty). runFromCells throws CellError naming the column.
-inline constexpr qsizetype FirstColumnCount = 48;
+// files of each earlier version hold the first columns only (the later ones are then empty):
+// ColumnCounts[v - 1] columns for the log's schema version v. runFromCells throws CellError
+// naming the column.
+inline constexpr qsizetype ColumnCounts[] = {
+    48, // version 1: the runs
+    51, // version 2: note edit times and deletion markers
+    53, // version 3: team names
+};
+inline constexpr qsizetype FirstColumnCount = ColumnCounts[0];
 QStringList columnNames();
 QStringList cellsOf(const Run &run);
 // Unless `checkPoints` is false (rows the log wrote itself), the points must be those the rules
-// give for the sheet. Takes all the columns, or the first FirstColumnCount.
+// give for the sheet. Takes the columns of any version.
 Run runFromCells(const QStringList &cells, bool checkPoints = true);
 
 struct CellError {

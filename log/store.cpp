@@ -55,8 +55,15 @@ QString firstTableColumns() {
 
 // How many of the columns a table of each version has.
 qsizetype columnCount(int version) {
-    return version >= 2 ? columnNames().size() : FirstColumnCount;
+    return ColumnCounts[std::clamp(version, 1, int(std::size(ColumnCounts))) - 1];
 }
+
+// The values users edit after a run is scored, each with the time of its last edit.
+constexpr std::pair<const char *, const char *> EditedValues[] = {
+    {"note", "note_edited_at"},
+    {"deleted", "deleted_changed_at"},
+    {"team", "team_edited_at"},
+};
 
 QString columnList(qsizetype count) {
     return columnNames().first(count).join(u',');
@@ -372,6 +379,11 @@ void Store::migrate(int from) {
             exec(QStringLiteral(
                 "ALTER TABLE runs ADD COLUMN deleted_changed_at TEXT NOT NULL DEFAULT ''"));
         }
+        if (from < 3) {
+            exec(QStringLiteral("ALTER TABLE runs ADD COLUMN team TEXT NOT NULL DEFAULT ''"));
+            exec(QStringLiteral(
+                "ALTER TABLE runs ADD COLUMN team_edited_at TEXT NOT NULL DEFAULT ''"));
+        }
         exec(QStringLiteral("PRAGMA user_version=%1").arg(SchemaVersion));
         exec(QStringLiteral("COMMIT"));
     } catch (const StoreError &) {
@@ -438,30 +450,29 @@ Store::Merged Store::merge(const QList<Run> &runs) {
     for (const Run &run : runs)
         rows.append(cellsOf(run));
     const qsizetype n = columnNames().size();
-    // Then the later of two edits wins; of two at the same time the greater text, so that every
-    // laptop comes to the same run in whatever order the files meet.
-    QList<QStringList> notes, deletions;
-    for (const QStringList &cells : rows) {
-        const QString &id = cells[0];
-        const QString &note = cells[3];
-        const QString &noteAt = cells[FirstColumnCount];
-        const QString &deleted = cells[FirstColumnCount + 1];
-        const QString &deletedAt = cells[FirstColumnCount + 2];
-        notes.append({note, noteAt, id, noteAt, noteAt, note});
-        deletions.append({deleted, deletedAt, id, deletedAt, deletedAt, deleted});
+    QList<Statement> statements{{QStringLiteral("INSERT OR IGNORE INTO runs (%1) VALUES (%2)")
+                                     .arg(columnList(n), placeholders(n)),
+                                 rows}};
+    // Then, for each value the users edit, the later of two edits wins; of two at the same time
+    // the greater text, so that every laptop comes to the same run in whatever order the files
+    // meet.
+    const QStringList names = columnNames();
+    for (const auto &[value, time] : EditedValues) {
+        const qsizetype v = names.indexOf(QLatin1String(value));
+        const qsizetype t = names.indexOf(QLatin1String(time));
+        Statement statement{QStringLiteral("UPDATE runs SET %1 = ?, %2 = ? WHERE run_id = ? AND "
+                                           "(%2 < ? OR (%2 = ? AND %1 < ?))")
+                                .arg(QLatin1String(value), QLatin1String(time)),
+                            {}};
+        for (const QStringList &cells : rows)
+            statement.rows.append({cells[v], cells[t], cells[0], cells[t], cells[t], cells[v]});
+        statements.append(statement);
     }
-    const QList<int> changed = write(
-        {{QStringLiteral("INSERT OR IGNORE INTO runs (%1) VALUES (%2)")
-              .arg(columnList(n), placeholders(n)),
-          rows},
-         {QStringLiteral("UPDATE runs SET note = ?, note_edited_at = ? WHERE run_id = ? AND "
-                         "(note_edited_at < ? OR (note_edited_at = ? AND note < ?))"),
-          notes},
-         {QStringLiteral("UPDATE runs SET deleted = ?, deleted_changed_at = ? WHERE run_id = ? "
-                         "AND (deleted_changed_at < ? OR (deleted_changed_at = ? AND deleted < "
-                         "?))"),
-          deletions}});
-    return {changed[0], changed[1] + changed[2]};
+    const QList<int> changed = write(statements);
+    Merged merged{changed[0], 0};
+    for (qsizetype k = 1; k < changed.size(); ++k)
+        merged.changed += changed[k];
+    return merged;
 }
 
 namespace {
@@ -473,6 +484,11 @@ QString timeCell(const QDateTime &at) {
 void Store::setNote(const QString &id, const QString &note, const QDateTime &at) {
     write({{QStringLiteral("UPDATE runs SET note = ?, note_edited_at = ? WHERE run_id = ?"),
             {{csv::guardedText(note), timeCell(at), id}}}});
+}
+
+void Store::setTeam(const QString &id, const QString &team, const QDateTime &at) {
+    write({{QStringLiteral("UPDATE runs SET team = ?, team_edited_at = ? WHERE run_id = ?"),
+            {{csv::guardedText(team), timeCell(at), id}}}});
 }
 
 void Store::remove(const QString &id, const QDateTime &at) {

@@ -23,7 +23,8 @@ class Store {
 public:
     // The schema this program writes (PRAGMA user_version), and the file's application id.
     // Version 1: the runs. Version 2: note edit times and deletion markers.
-    static constexpr int SchemaVersion = 2;
+    // Version 1: the runs; 2: note edit times and deletion markers; 3: team names.
+    static constexpr int SchemaVersion = 3;
     static constexpr int ApplicationId = 0x4F52564C; // "ORVL"
 
     // Each store is a connection of its own, used by one thread.
@@ -53,6 +54,7 @@ public:
     // A note edited, a run deleted at a time (kept as a marker).
     void setNote(const QString &id, const QString &note, const QDateTime &at);
     void remove(const QString &id, const QDateTime &at);
+    void setTeam(const QString &id, const QString &team, const QDateTime &at);
     // Every run, in the order scored; with the deletion markers when asked.
     enum class Deleted { Left, Kept };
     QList<Run> runs(Deleted deleted = Deleted::Left);

@@ -81,7 +81,7 @@ struct SmallDisk {
 // A change one laptop makes to the shared run, at a minute of the day.
 struct Edit {
     char laptop; // 'A', 'B' or 'C'
-    enum Kind { Note, Delete, Restore } kind;
+    enum Kind { Note, Delete, Restore, Team } kind;
     QString note;
     int minute;
 };
@@ -119,41 +119,48 @@ private:
     }
 };
 
-// The state of one run after its laptops' edits meet: for the note and for the deletion, the
-// latest change wins; of two notes at the same time, the greater text.
+// The state of one run after its laptops' edits meet: for the note, the deletion and the team,
+// the latest change wins; of two notes at the same time, the greater text.
 void LogExchangeTest::laptopsAgree_data() {
     QTest::addColumn<QList<Edit>>("edits");
     QTest::addColumn<QString>("note");
     QTest::addColumn<bool>("deleted");
+    QTest::addColumn<QString>("team");
 
     QTest::newRow("A edits, B deletes later")
         << QList<Edit>{{'A', Edit::Note, "arm fixed", 1}, {'B', Edit::Delete, {}, 2}} << "arm fixed"
-        << true;
+        << true << "";
     QTest::newRow("B deletes, A edits later")
         << QList<Edit>{{'B', Edit::Delete, {}, 1}, {'A', Edit::Note, "arm fixed", 2}} << "arm fixed"
-        << true;
+        << true << "";
     QTest::newRow("B deletes, A deletes and restores later")
         << QList<Edit>{{'B', Edit::Delete, {}, 1},
                        {'A', Edit::Delete, {}, 2},
                        {'A', Edit::Restore, {}, 3}}
-        << "" << false;
+        << "" << false << "";
     QTest::newRow("A restores, B deletes later") << QList<Edit>{{'A', Edit::Delete, {}, 1},
                                                                 {'A', Edit::Restore, {}, 2},
                                                                 {'B', Edit::Delete, {}, 3}}
-                                                 << "" << true;
+                                                 << "" << true << "";
     QTest::newRow("three notes, the latest wins") << QList<Edit>{{'A', Edit::Note, "first", 1},
                                                                  {'C', Edit::Note, "=last", 3},
                                                                  {'B', Edit::Note, "second", 2}}
-                                                  << "=last" << false;
+                                                  << "=last" << false << "";
+    QTest::newRow("B names the team, C renames it later, A edits the note")
+        << QList<Edit>{{'B', Edit::Team, "Gearheads", 1},
+                       {'C', Edit::Team, "Gearheads II", 4},
+                       {'A', Edit::Note, "new gripper", 2}}
+        << "new gripper" << false << "Gearheads II";
     QTest::newRow("two notes at once")
         << QList<Edit>{{'A', Edit::Note, "apple", 5}, {'B', Edit::Note, "banana", 5}} << "banana"
-        << false;
+        << false << "";
 }
 
 void LogExchangeTest::laptopsAgree() {
     QFETCH(QList<Edit>, edits);
     QFETCH(QString, note);
     QFETCH(bool, deleted);
+    QFETCH(QString, team);
     const QDateTime day(QDate(2026, 3, 1), QTime(12, 0), Qt::UTC);
     const Run shared = runAt(30, day);
     const Run other = runAt(12, day.addSecs(30));
@@ -172,6 +179,8 @@ void LogExchangeTest::laptopsAgree() {
             const QDateTime at = day.addSecs(60LL * edit.minute);
             if (edit.kind == Edit::Note)
                 store.setNote(shared.id, edit.note, at);
+            else if (edit.kind == Edit::Team)
+                store.setTeam(shared.id, edit.note, at);
             else if (edit.kind == Edit::Delete)
                 store.remove(shared.id, at);
             else {
@@ -194,8 +203,8 @@ void LogExchangeTest::laptopsAgree() {
         store.open();
         for (const Run &run : store.runs(Store::Deleted::Kept))
             if (run.id == shared.id)
-                return std::make_pair(run.note, run.deleted);
-        return std::make_pair(QStringLiteral("(missing)"), false);
+                return std::make_tuple(run.note, run.deleted, run.team);
+        return std::make_tuple(QStringLiteral("(missing)"), false, QString());
     };
 
     // C takes A's and B's files in either order, and each file twice.
@@ -207,7 +216,7 @@ void LogExchangeTest::laptopsAgree() {
             store.open();
             store.merge(importRuns(exported(from == 'A' ? a : b)));
         }
-        QCOMPARE(stateOf(c), std::make_pair(note, deleted));
+        QCOMPARE(stateOf(c), std::make_tuple(note, deleted, team));
         // The runs C holds that the others do not are still there.
         Store store(c);
         store.open();
@@ -225,7 +234,7 @@ void LogExchangeTest::laptopsAgree() {
             store.merge(importRuns(file));
     }
     for (const QString &path : {a, b, c})
-        QCOMPARE(stateOf(path), std::make_pair(note, deleted));
+        QCOMPARE(stateOf(path), std::make_tuple(note, deleted, team));
 }
 
 // Every schema the program ever wrote, as a committed log: read as it is, and brought up to
@@ -236,6 +245,9 @@ void LogExchangeTest::earlierVersionsOpen_data() {
 
     QTest::newRow("version 1") << QFINDTESTDATA("data/practice-log-v1.sqlite")
                                << QFINDTESTDATA("fuzz/corpus/log_csv/two_runs_quoted");
+    // With a note's edit time and a deletion marker, and the file it exported.
+    QTest::newRow("version 2") << QFINDTESTDATA("data/practice-log-v2.sqlite")
+                               << QFINDTESTDATA("data/practice-log-v2.csv");
 }
 
 void LogExchangeTest::earlierVersionsOpen() {
@@ -249,7 +261,7 @@ void LogExchangeTest::earlierVersionsOpen() {
     {
         Store store(path);
         store.openToRead();
-        QCOMPARE(store.runs(), expected);
+        QCOMPARE(store.runs(Store::Deleted::Kept), expected);
     }
     QCOMPARE(bytesOf(path), before);
 
@@ -257,9 +269,10 @@ void LogExchangeTest::earlierVersionsOpen() {
     {
         Store store(path);
         store.open();
-        QCOMPARE(store.runs(), expected);
+        QCOMPARE(store.runs(Store::Deleted::Kept), expected);
         store.setNote(expected[0].id, "after the update", at);
         store.remove(expected[1].id, at);
+        store.setTeam(expected[0].id, "Gearheads", at);
     }
     Store store(path);
     store.openToRead();
@@ -267,6 +280,7 @@ void LogExchangeTest::earlierVersionsOpen() {
     QCOMPARE(now.size(), expected.size());
     QCOMPARE(now[0].note, QStringLiteral("after the update"));
     QCOMPARE(now[0].noteEditedAt, at);
+    QCOMPARE(now[0].team, QStringLiteral("Gearheads"));
     QVERIFY(now[1].deleted);
     QCOMPARE(store.runs().size(), expected.size() - 1);
 }
