@@ -3,6 +3,7 @@
 #include "calculator/scoring.h"
 #include "log/csv.h"
 #include "log/exchange.h"
+#include "log/progress.h"
 #include "log/run.h"
 #include "log/statistics.h"
 
@@ -47,9 +48,18 @@ QByteArray goodRow() {
 
 } // namespace
 
+Q_DECLARE_METATYPE(QList<DayFigures>)
+
 class LogRulesTest : public QObject {
     Q_OBJECT
 private slots:
+    void practiceDays_data();
+    void practiceDays();
+    void movingMean_data();
+    void movingMean();
+    void missionsBeyondAnUntouchedSheet_data();
+    void missionsBeyondAnUntouchedSheet();
+    void twoPeriods();
     void roundTrip();
     void recordsReadBackAsWritten_data();
     void recordsReadBackAsWritten();
@@ -63,6 +73,117 @@ private slots:
     void matchWindow_data();
     void matchWindow();
 };
+
+// Runs at local times with the beam's totals: 10 (beam 0), 75 (13), 130 (24), 188 (48), 70.
+void LogRulesTest::practiceDays_data() {
+    QTest::addColumn<QList<Run>>("runs");
+    QTest::addColumn<QList<DayFigures>>("days");
+    const auto at = [](int day, int hour, int minute = 0) {
+        return QDateTime(QDate(2026, 3, day), QTime(hour, minute)).toUTC();
+    };
+    const auto run = [](int beam, const QDateTime &when) {
+        return runOf(sheetWithBeam(beam), when);
+    };
+    const QDate d1(2026, 3, 1), d2(2026, 3, 2), d4(2026, 3, 4);
+
+    QTest::newRow("no runs") << QList<Run>{} << QList<DayFigures>{};
+    QTest::newRow("one day") << QList<Run>{run(12, at(1, 9)), run(24, at(1, 11)), run(0, at(1, 15))}
+                             << QList<DayFigures>{{d1, 3, 70.0, 10, 130}};
+    // Nobody practised on the 2nd and 3rd: no day for them.
+    QTest::newRow("a gap, in any order")
+        << QList<Run>{run(48, at(4, 10)), run(0, at(1, 9)), run(13, at(4, 9))}
+        << QList<DayFigures>{{d1, 1, 10.0, 10, 10}, {d4, 2, 131.5, 75, 188}};
+    QTest::newRow("either side of midnight")
+        << QList<Run>{run(24, at(1, 23, 30)), run(48, at(2, 0, 30))}
+        << QList<DayFigures>{{d1, 1, 130.0, 130, 130}, {d2, 1, 188.0, 188, 188}};
+}
+
+void LogRulesTest::practiceDays() {
+    QFETCH(QList<Run>, runs);
+    QFETCH(QList<DayFigures>, days);
+    QCOMPARE(perDay(runs), days);
+}
+
+void LogRulesTest::movingMean_data() {
+    QTest::addColumn<QList<int>>("totals");
+    QTest::addColumn<int>("window");
+    QTest::addColumn<QList<double>>("means");
+
+    QTest::newRow("fewer runs than the window")
+        << QList<int>{10, 20, 30} << 10 << QList<double>{10, 15, 20};
+    // 1..12: the tenth is the mean of 1..10, then of 2..11 and 3..12.
+    QList<int> twelve;
+    for (int k = 1; k <= 12; ++k)
+        twelve << k;
+    QTest::newRow("past the window")
+        << twelve << 10 << QList<double>{1, 1.5, 2, 2.5, 3, 3.5, 4, 4.5, 5, 5.5, 6.5, 7.5};
+    QTest::newRow("a window of three, a drop")
+        << QList<int>{100, 100, 100, 10, 100} << 3 << QList<double>{100, 100, 100, 70, 70};
+    QTest::newRow("negative totals") << QList<int>{-30, 30} << 10 << QList<double>{-30, 0};
+}
+
+void LogRulesTest::movingMean() {
+    QFETCH(QList<int>, totals);
+    QFETCH(int, window);
+    QFETCH(QList<double>, means);
+    QCOMPARE(practice::movingMean(totals, window), means);
+}
+
+// The balls rest on their racks on an untouched sheet and score there: a mission counts only
+// when it scores more than that.
+void LogRulesTest::missionsBeyondAnUntouchedSheet_data() {
+    QTest::addColumn<ScoreSheet>("sheet");
+    QTest::addColumn<QStringList>("achieved"); // the missions' keys
+
+    QTest::newRow("untouched") << ScoreSheet{} << QStringList{};
+    QTest::newRow("the beam raised") << sheetWithBeam(24) << QStringList{"beam"};
+    QTest::newRow("the beam lowered") << sheetWithBeam(0) << QStringList{};
+    ScoreSheet fewerBalls;
+    fewerBalls.leftBallCount = 1;
+    QTest::newRow("balls taken off a rack") << fewerBalls << QStringList{};
+    ScoreSheet dog;
+    dog.dogInBase = true;
+    QTest::newRow("the dog in base") << dog << QStringList{"dog"};
+}
+
+void LogRulesTest::missionsBeyondAnUntouchedSheet() {
+    QFETCH(ScoreSheet, sheet);
+    QFETCH(QStringList, achieved);
+    const Run run = runOf(sheet, Noon);
+    QStringList found;
+    for (int m = 0; m < MissionCount; ++m)
+        if (practice::achieved(run, m))
+            found << QLatin1String(MissionKeys[m]);
+    QCOMPARE(found, achieved);
+}
+
+// Last week 10 and 70, this week 130, 188 and 70: by hand.
+void LogRulesTest::twoPeriods() {
+    const QList<Run> lastWeek = {runOf(sheetWithBeam(0), Noon), runOf(ScoreSheet{}, Noon)};
+    const QList<Run> thisWeek = {runOf(sheetWithBeam(24), Noon), runOf(sheetWithBeam(48), Noon),
+                                 runOf(ScoreSheet{}, Noon)};
+    const Comparison c = compare(lastWeek, thisWeek);
+    QCOMPARE(c.first.runs, 2);
+    QCOMPARE(c.first.best, 70);
+    QCOMPARE(c.first.mean, 40.0);
+    QCOMPARE(c.second.best, 188);
+    QCOMPARE(c.second.mean, 388.0 / 3);
+    QCOMPARE(c.bestChange(), 118);
+    const int beam =
+        int(std::find(MissionKeys.begin(), MissionKeys.end(), std::string_view("beam")) -
+            MissionKeys.begin());
+    QCOMPARE(c.first.rates[beam], 0.0);
+    QCOMPARE(c.second.rates[beam], 2.0 / 3);
+    QCOMPARE(c.rateChange(beam), 2.0 / 3);
+    for (int m = 0; m < MissionCount; ++m)
+        if (m != beam)
+            QCOMPARE(c.rateChange(m), 0.0);
+    QVERIFY2(describeComparison(c).startsWith("Best 70 then 188 (+118); mean 40.0 then 129.3 "
+                                              "(+89.3)."),
+             qPrintable(describeComparison(c)));
+    QVERIFY(describeComparison(c).contains(": 0% then 67% (+67 points)."));
+    QCOMPARE(figuresOf({}).runs, 0);
+}
 
 void LogRulesTest::roundTrip() {
     ScoreSheet everything;

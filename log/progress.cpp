@@ -1,0 +1,113 @@
+// A team's progress over a season.
+#include "log/progress.h"
+
+#include <QLocale>
+#include <QMap>
+#include <algorithm>
+
+namespace practice {
+
+QList<DayFigures> perDay(const QList<Run> &runs) {
+    QMap<QDate, DayFigures> days;
+    QMap<QDate, qint64> sums;
+    for (const Run &run : runs) {
+        const QDate day = run.scoredAt.toLocalTime().date();
+        DayFigures &figures = days[day];
+        if (figures.runs == 0) {
+            figures.day = day;
+            figures.lowest = figures.highest = run.total();
+        }
+        ++figures.runs;
+        sums[day] += run.total();
+        figures.lowest = std::min(figures.lowest, run.total());
+        figures.highest = std::max(figures.highest, run.total());
+    }
+    QList<DayFigures> list;
+    list.reserve(days.size());
+    for (auto it = days.begin(); it != days.end(); ++it) {
+        it->mean = double(sums[it.key()]) / it->runs;
+        list.append(*it);
+    }
+    return list;
+}
+
+QList<double> movingMean(const QList<int> &totals, int window) {
+    QList<double> means;
+    means.reserve(totals.size());
+    qint64 sum = 0;
+    for (qsizetype k = 0; k < totals.size(); ++k) {
+        sum += totals[k];
+        if (k >= window)
+            sum -= totals[k - window];
+        means.append(double(sum) / std::min<qsizetype>(k + 1, window));
+    }
+    return means;
+}
+
+const Breakdown &untouchedPoints() {
+    static const Breakdown points = pointsByMission(ScoreSheet{});
+    return points;
+}
+
+bool achieved(const Run &run, int mission) {
+    return run.points.points[mission] > untouchedPoints().points[mission];
+}
+
+PeriodFigures figuresOf(const QList<Run> &runs) {
+    PeriodFigures figures;
+    figures.runs = int(runs.size());
+    if (runs.isEmpty())
+        return figures;
+    qint64 sum = 0;
+    std::array<int, MissionCount> achievedIn{};
+    figures.best = runs.front().total();
+    for (const Run &run : runs) {
+        sum += run.total();
+        figures.best = std::max(figures.best, run.total());
+        for (int m = 0; m < MissionCount; ++m)
+            achievedIn[m] += achieved(run, m) ? 1 : 0;
+    }
+    figures.mean = double(sum) / runs.size();
+    for (int m = 0; m < MissionCount; ++m)
+        figures.rates[m] = double(achievedIn[m]) / runs.size();
+    return figures;
+}
+
+Comparison compare(const QList<Run> &first, const QList<Run> &second) {
+    return {figuresOf(first), figuresOf(second)};
+}
+
+namespace {
+QString signedNumber(double value, int decimals = 1) {
+    const QString text = QString::number(std::abs(value), 'f', decimals);
+    return value > 0 ? u'+' + text : value < 0 ? QChar(0x2212) + text : text;
+}
+} // namespace
+
+QString describeDay(const DayFigures &day) {
+    return QStringLiteral("%1: %2, mean %3, from %4 to %5.")
+        .arg(QLocale().toString(day.day, QLocale::LongFormat))
+        .arg(day.runs == 1 ? QStringLiteral("1 run") : QStringLiteral("%1 runs").arg(day.runs))
+        .arg(QString::number(day.mean, 'f', 1))
+        .arg(day.lowest)
+        .arg(day.highest);
+}
+
+QString describeComparison(const Comparison &c) {
+    QString text = QStringLiteral("Best %1 then %2 (%3); mean %4 then %5 (%6).")
+                       .arg(c.first.best)
+                       .arg(c.second.best)
+                       .arg(signedNumber(c.bestChange(), 0))
+                       .arg(QString::number(c.first.mean, 'f', 1),
+                            QString::number(c.second.mean, 'f', 1), signedNumber(c.meanChange()));
+    for (int m = 0; m < MissionCount; ++m)
+        text += QStringLiteral(" %1: %2% then %3% (%4 points).")
+                    .arg(QLatin1String(MissionNames[m]))
+                    .arg(qRound(c.first.rates[m] * 100))
+                    .arg(qRound(c.second.rates[m] * 100))
+                    .arg(signedNumber(
+                        qRound(c.second.rates[m] * 100) - qRound(c.first.rates[m] * 100), 0));
+    return text;
+}
+
+} // namespace practice
