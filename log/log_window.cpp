@@ -30,7 +30,7 @@ int RunsModel::rowCount(const QModelIndex &parent) const {
 }
 
 int RunsModel::columnCount(const QModelIndex &parent) const {
-    return parent.isValid() ? 0 : Columns;
+    return parent.isValid() ? 0 : m_club ? int(ClubColumns) : int(Columns);
 }
 
 QVariant RunsModel::data(const QModelIndex &index, int role) const {
@@ -46,6 +46,10 @@ QVariant RunsModel::data(const QModelIndex &index, int role) const {
                                         : QVariant(QString::number(run.total()));
         case Note:
             return run.note;
+        case Team:
+            return run.team;
+        case Table:
+            return run.table;
         }
     }
     if (role == Qt::TextAlignmentRole && index.column() == Total)
@@ -63,6 +67,10 @@ QVariant RunsModel::headerData(int section, Qt::Orientation orientation, int rol
         return QStringLiteral("Total");
     case Note:
         return QStringLiteral("Note");
+    case Team:
+        return QStringLiteral("Team");
+    case Table:
+        return QStringLiteral("Table");
     }
     return {};
 }
@@ -223,6 +231,15 @@ void LogWindow::setClock(std::function<QDateTime()> now) {
     refresh();
 }
 
+void LogWindow::showClub(QWidget *bar, std::function<bool(const Run &)> keep) {
+    m_keep = std::move(keep);
+    m_model->showTeamAndTable();
+    m_table->horizontalHeader()->setStretchLastSection(false);
+    m_table->horizontalHeader()->setSectionResizeMode(RunsModel::Note, QHeaderView::Stretch);
+    static_cast<QGridLayout *>(layout())->addWidget(bar, 3, 0, 1, 2);
+    scheduleRefresh();
+}
+
 void LogWindow::setRuns(const QList<Run> &runs) {
     m_all = runs;
     scheduleRefresh();
@@ -268,6 +285,8 @@ void LogWindow::refresh() {
     m_from->setEnabled(span == Span::Dates);
     m_to->setEnabled(span == Span::Dates);
     QList<Run> picked = runsIn(m_all, span, m_now(), m_from->date(), m_to->date());
+    if (m_keep)
+        picked.removeIf([this](const Run &run) { return !m_keep(run); });
     const QString selected = m_table->currentIndex().isValid()
                                  ? m_model->runAt(m_table->currentIndex().row()).id
                                  : QString();

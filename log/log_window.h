@@ -26,8 +26,11 @@ class RunsModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     enum Column { Time, Total, Note, Columns };
+    // A club's log shows each run's team and table too, after the note.
+    enum ClubColumn { Team = Columns, Table, ClubColumns };
     using QAbstractTableModel::QAbstractTableModel;
     void setRuns(QList<Run> newestFirst);
+    void showTeamAndTable() { m_club = true; }
     const Run &runAt(int row) const { return m_runs[row]; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -42,6 +45,7 @@ signals:
 
 private:
     QList<Run> m_runs;
+    bool m_club = false;
 };
 
 class LogWindow : public QWidget {
@@ -59,6 +63,10 @@ public:
     // The clock that "today" and "this week" are read from; tests set their own.
     void setClock(std::function<QDateTime()> now);
     const QList<Run> &runs() const { return m_all; }
+    // A club's log: `bar` above the runs, each run's team and table shown, and only the runs
+    // `keep` picks looked at (refilter() when its pick changes).
+    void showClub(QWidget *bar, std::function<bool(const Run &)> keep);
+    void refilter() { scheduleRefresh(); }
 
 signals:
     void noteEdited(const QString &id, const QString &note);
@@ -81,6 +89,7 @@ private:
     void refresh();
 
     std::function<QDateTime()> m_now;
+    std::function<bool(const Run &)> m_keep;
     QList<Run> m_all;
     QList<Run> m_deleted; // for undo, the last deleted last
     bool m_refreshScheduled = false;

@@ -1,5 +1,6 @@
 // The practice log library's entry point: the program finds it by name when it loads the log.
 #include "core/typed_text.h"
+#include "log/club_address.h"
 #include "log/exchange.h"
 #include "log/practice_log.h"
 #include "log/running_log.h"
@@ -16,8 +17,9 @@
 
 namespace {
 
+// The laptop's own log: for a club's server, the default log, which is merged with it.
 QString logPath(const QString &path) {
-    return path.isEmpty() ? practice::defaultLogPath() : path;
+    return practice::localLogPath(path);
 }
 
 practice::PracticeLog *open(const QString &path) {
@@ -117,10 +119,14 @@ int importLog(const QString &path, const QString &in, QString *message) {
 }
 
 void answerShowRequests(const QString &path, QObject &owner, void (*show)()) {
-    new practice::RunningLog(path, show, &owner);
+    new practice::RunningLog(logPath(path), show, &owner);
 }
 
-const practice::Module TheModule{&open, &exportLog, &importLog, &practice::showInRunningProgram,
+bool showInRunningProgram(const QString &path) {
+    return practice::showInRunningProgram(logPath(path));
+}
+
+const practice::Module TheModule{&open, &exportLog, &importLog, &showInRunningProgram,
                                  &answerShowRequests};
 
 } // namespace

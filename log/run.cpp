@@ -33,7 +33,7 @@ bool Run::operator==(const Run &o) const {
            points.total == o.points.total && points.points == o.points.points && sameMatch &&
            note == o.note && noteEditedAt == o.noteEditedAt && deleted == o.deleted &&
            deletedChangedAt == o.deletedChangedAt && team == o.team &&
-           teamEditedAt == o.teamEditedAt;
+           teamEditedAt == o.teamEditedAt && table == o.table;
 }
 
 Run newRun(const ScoreSheet &sheet, const Breakdown &points, const QDateTime &scoredAt,
@@ -278,6 +278,15 @@ const QList<Column> &columns() {
         t.append({"team_edited_at", [](const Run &r) { return optionalTimeText(r.teamEditedAt); },
                   [](Run &r, const QString &c) {
                       r.teamEditedAt = optionalTimeFrom("team_edited_at", c);
+                  }});
+        t.append({"table_name", [](const Run &r) { return csv::guardedText(r.table); },
+                  [](Run &r, const QString &c) {
+                      r.table = csv::unguardedText(c);
+                      if (r.table.size() > TeamLongest)
+                          bad("table_name", QStringLiteral("holds %1 characters; a table's name "
+                                                           "holds at most %2")
+                                                .arg(r.table.size())
+                                                .arg(TeamLongest));
                   }});
         return t;
     }();

@@ -39,6 +39,8 @@ struct Run {
     // The team or robot that scored it; empty when none was named. The later edit wins.
     QString team;
     QDateTime teamEditedAt;
+    // The practice table (the laptop) it was scored at, named when it was recorded.
+    QString table;
 
     int total() const { return points.total; }
     bool operator==(const Run &other) const;
@@ -67,6 +69,7 @@ inline constexpr qsizetype ColumnCounts[] = {
     48, // version 1: the runs
     51, // version 2: note edit times and deletion markers
     53, // version 3: team names
+    54, // version 4: the table a run was scored at
 };
 inline constexpr qsizetype FirstColumnCount = ColumnCounts[0];
 QStringList columnNames();

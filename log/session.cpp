@@ -3,6 +3,8 @@
 
 #include "core/program_error.h"
 #include "core/typed_text.h"
+#include "log/club_address.h"
+#include "log/club_link.h"
 #include "log/exchange.h"
 #include "log/log_window.h"
 #include "log/store.h"
@@ -19,7 +21,7 @@
 namespace practice {
 
 Session::Session(const QString &path)
-    : m_path(path.isEmpty() ? defaultLogPath() : path)
+    : m_path(localLogPath(path))
     , m_thread(new QThread)
     , m_writer(new Writer(m_path))
     , m_window(std::make_unique<LogWindow>()) {
@@ -64,10 +66,15 @@ Session::Session(const QString &path)
     });
     connect(window, &LogWindow::exportRequested, writer, &Writer::exportTo);
     connect(window, &LogWindow::importRequested, writer, &Writer::importFrom);
+    if (isClubAddress(path)) {
+        m_club = std::make_unique<ClubLink>(path, m_path, *window);
+        connect(m_club.get(), &ClubLink::merged, writer, &Writer::reload);
+    }
     m_thread->start();
 }
 
 Session::~Session() {
+    m_club.reset();
     if (drain()) {
         m_thread->quit();
         if (m_thread->wait(DrainMilliseconds)) {
@@ -118,6 +125,8 @@ void Session::record(const ScoreSheet &sheet, int total, const QDateTime &scored
     }
     Q_ASSERT(points.total == total);
     Run run = newRun(sheet, points, scoredAt, matchWithinWindow(lastMatch, scoredAt));
+    if (m_club)
+        m_club->stamp(run);
     const bool replaces = replacesLast && m_last;
     if (replaces)
         run.id = m_last->id;
@@ -154,6 +163,8 @@ void Session::showLoaded(QList<Run> runs, int changesReceived) {
         m_unconfirmed.pop_front();
     for (const Change &c : m_unconfirmed)
         apply(runs, c);
+    if (m_club)
+        m_club->showRuns(runs);
     m_window->setRuns(runs);
 }
 

@@ -10,13 +10,15 @@
 
 namespace practice {
 
+class ClubLink;
 class LogWindow;
 class Writer;
 
 class Session final : public QObject, public PracticeLog {
     Q_OBJECT
 public:
-    // The log at `path`, the default log when empty.
+    // The log at `path`, the default log when empty; for a club's server (a postgresql://
+    // URI), the default log, merged with the server.
     explicit Session(const QString &path);
     ~Session() override;
 
@@ -58,6 +60,7 @@ private:
     QThread *m_thread = nullptr;
     Writer *m_writer = nullptr; // lives on m_thread
     std::unique_ptr<LogWindow> m_window;
+    std::unique_ptr<ClubLink> m_club;
     std::optional<Run> m_last;
     QList<Run> m_unwritten;
     QString m_pendingReason;

@@ -384,6 +384,26 @@ void Store::migrate(int from) {
             exec(QStringLiteral(
                 "ALTER TABLE runs ADD COLUMN team_edited_at TEXT NOT NULL DEFAULT ''"));
         }
+        if (from < 4) {
+            exec(QStringLiteral("ALTER TABLE runs ADD COLUMN table_name TEXT NOT NULL DEFAULT ''"));
+            // Every run added or changed takes the next number, so that what a club's server
+            // has not been sent is found by one look at an index. The runs already held are
+            // numbered in the order scored.
+            // A change the server sent is kept "known" to it: it is not sent back.
+            exec(QStringLiteral("CREATE TABLE run_changes (run_id TEXT PRIMARY KEY, change INTEGER "
+                                "NOT NULL, known INTEGER NOT NULL DEFAULT 0)"));
+            exec(QStringLiteral("CREATE INDEX run_changes_in_order ON run_changes (change)"));
+            exec(QStringLiteral("INSERT INTO run_changes SELECT run_id, row_number() OVER "
+                                "(ORDER BY scored_at, run_id), 0 FROM runs"));
+            for (const char *event : {"INSERT", "UPDATE"})
+                exec(QStringLiteral(
+                         "CREATE TRIGGER runs_numbered_%1 AFTER %2 ON runs BEGIN INSERT OR REPLACE "
+                         "INTO run_changes VALUES (NEW.run_id, (SELECT coalesce(max(change), 0) + "
+                         "1 FROM run_changes), 0); END")
+                         .arg(QString::fromLatin1(event).toLower(), QLatin1String(event)));
+            exec(QStringLiteral("CREATE TABLE club_marks (server TEXT PRIMARY KEY, sent INTEGER "
+                                "NOT NULL DEFAULT 0, read INTEGER NOT NULL DEFAULT 0)"));
+        }
         exec(QStringLiteral("PRAGMA user_version=%1").arg(SchemaVersion));
         exec(QStringLiteral("COMMIT"));
     } catch (const StoreError &) {
@@ -444,7 +464,7 @@ void Store::record(const Run &run) {
             {cellsOf(run)}}});
 }
 
-Store::Merged Store::merge(const QList<Run> &runs) {
+Store::Merged Store::merge(const QList<Run> &runs, From from) {
     QList<QStringList> rows;
     rows.reserve(runs.size());
     for (const Run &run : runs)
@@ -468,9 +488,30 @@ Store::Merged Store::merge(const QList<Run> &runs) {
             statement.rows.append({cells[v], cells[t], cells[0], cells[t], cells[t], cells[v]});
         statements.append(statement);
     }
+    const qsizetype counted = statements.size();
+    if (from == From::Server) {
+        // A run the log now holds exactly as the server sent it is not sent back to it; one
+        // that kept a later edit of the log's own is.
+        QString same;
+        for (const auto &[value, time] : EditedValues)
+            same += QStringLiteral(" AND %1 = ? AND %2 = ?")
+                        .arg(QLatin1String(value), QLatin1String(time));
+        Statement quiet{QStringLiteral("UPDATE run_changes SET known = 1 WHERE run_id = ? AND "
+                                       "EXISTS (SELECT 1 FROM runs WHERE run_id = ?%1)")
+                            .arg(same),
+                        {}};
+        for (const QStringList &cells : rows) {
+            QStringList bound{cells[0], cells[0]};
+            for (const auto &[value, time] : EditedValues)
+                bound << cells[names.indexOf(QLatin1String(value))]
+                      << cells[names.indexOf(QLatin1String(time))];
+            quiet.rows.append(bound);
+        }
+        statements.append(quiet);
+    }
     const QList<int> changed = write(statements);
     Merged merged{changed[0], 0};
-    for (qsizetype k = 1; k < changed.size(); ++k)
+    for (qsizetype k = 1; k < counted; ++k)
         merged.changed += changed[k];
     return merged;
 }
@@ -526,6 +567,73 @@ QList<Run> Store::runs(Deleted deleted) {
     }
     q.finish();
     return runs;
+}
+
+QList<Store::Changed> Store::changedAfter(qint64 number, int most) {
+    QSqlQuery q(QSqlDatabase::database(m_connection));
+    q.setForwardOnly(true);
+    const qsizetype width = columnNames().size();
+    QStringList columns;
+    for (const QString &name : columnNames().first(width))
+        columns << QStringLiteral("runs.") + name;
+    q.prepare(
+        QStringLiteral("SELECT run_changes.change, %1 FROM run_changes JOIN runs USING "
+                       "(run_id) WHERE run_changes.change > ? AND NOT run_changes.known ORDER "
+                       "BY run_changes.change "
+                       "LIMIT ?")
+            .arg(columns.join(u',')));
+    q.addBindValue(number);
+    q.addBindValue(most);
+    if (!q.exec())
+        fail(QStringLiteral("The practice log %1 cannot be read: %2.")
+                 .arg(shownPath(), reason(q.lastError())));
+    QList<Changed> changed;
+    QStringList cells;
+    while (q.next()) {
+        cells.clear();
+        for (int k = 0; k < width; ++k)
+            cells.append(q.value(k + 1).toString());
+        try {
+            changed.append({q.value(0).toLongLong(), runFromCells(cells, false)});
+        } catch (const CellError &) {
+            // A row some other hand has changed is not sent either; its number is passed.
+            changed.append({q.value(0).toLongLong(), Run()});
+        }
+    }
+    q.finish();
+    return changed;
+}
+
+qsizetype Store::countChangedAfter(qint64 number) {
+    QSqlQuery q(QSqlDatabase::database(m_connection));
+    q.prepare(QStringLiteral("SELECT count(*) FROM run_changes WHERE change > ? AND NOT known"));
+    q.addBindValue(number);
+    if (!q.exec() || !q.next())
+        fail(QStringLiteral("The practice log %1 cannot be read: %2.")
+                 .arg(shownPath(), reason(q.lastError())));
+    const qsizetype count = q.value(0).toLongLong();
+    q.finish();
+    return count;
+}
+
+Store::ClubMarks Store::clubMarks(const QString &server) {
+    QSqlQuery q(QSqlDatabase::database(m_connection));
+    q.prepare(QStringLiteral("SELECT sent, read FROM club_marks WHERE server = ?"));
+    q.addBindValue(server);
+    if (!q.exec())
+        fail(QStringLiteral("The practice log %1 cannot be read: %2.")
+                 .arg(shownPath(), reason(q.lastError())));
+    ClubMarks marks;
+    if (q.next())
+        marks = {q.value(0).toLongLong(), q.value(1).toLongLong()};
+    q.finish();
+    return marks;
+}
+
+void Store::setClubMarks(const QString &server, const ClubMarks &marks) {
+    write(
+        {{QStringLiteral("INSERT OR REPLACE INTO club_marks (server, sent, read) VALUES (?, ?, ?)"),
+          {{server, QString::number(marks.sent), QString::number(marks.read)}}}});
 }
 
 qint64 Store::dataVersion() {

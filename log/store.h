@@ -22,9 +22,9 @@ struct StoreError {
 class Store {
 public:
     // The schema this program writes (PRAGMA user_version), and the file's application id.
-    // Version 1: the runs. Version 2: note edit times and deletion markers.
-    // Version 1: the runs; 2: note edit times and deletion markers; 3: team names.
-    static constexpr int SchemaVersion = 3;
+    // Version 1: the runs; 2: note edit times and deletion markers; 3: team names; 4: the table
+    // a run was scored at, and the changes numbered for a club's server.
+    static constexpr int SchemaVersion = 4;
     static constexpr int ApplicationId = 0x4F52564C; // "ORVL"
 
     // Each store is a connection of its own, used by one thread.
@@ -48,9 +48,12 @@ public:
         int added = 0;   // runs the log did not hold
         int changed = 0; // notes and deletions taken from the runs given
     };
+    // Where merged runs come from: a file, or a club's server, which holds them already and is
+    // not sent back those the log now holds exactly as the server does.
+    enum class From { File, Server };
     // Adds the runs whose ids the log does not hold yet and, for the runs it holds, takes each
     // note and each deletion (or restoring) made later than the log's own; one transaction.
-    Merged merge(const QList<Run> &runs);
+    Merged merge(const QList<Run> &runs, From from = From::File);
     // A note edited, a run deleted at a time (kept as a marker).
     void setNote(const QString &id, const QString &note, const QDateTime &at);
     void remove(const QString &id, const QDateTime &at);
@@ -60,6 +63,23 @@ public:
     QList<Run> runs(Deleted deleted = Deleted::Left);
     // Changes when another connection (another program) has written to the file.
     qint64 dataVersion();
+
+    // Each change to a run is numbered, in the order made (a run changed again takes a new
+    // number): a club's server is sent the runs changed after the last number it was sent.
+    struct Changed {
+        qint64 number = 0;
+        Run run;
+    };
+    QList<Changed> changedAfter(qint64 number, int most);
+    qsizetype countChangedAfter(qint64 number);
+    // What the log has sent to and read from the club's server `server`: the last change
+    // number sent, and the server's own number of the last row read.
+    struct ClubMarks {
+        qint64 sent = 0;
+        qint64 read = 0;
+    };
+    ClubMarks clubMarks(const QString &server);
+    void setClubMarks(const QString &server, const ClubMarks &marks);
 
     const QString &path() const { return m_path; }
 

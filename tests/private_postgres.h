@@ -1,0 +1,130 @@
+// A PostgreSQL server of the test's own: made with initdb in a temporary folder, listening on a
+// Unix socket in it only (no TCP port, no system service), and stopped when the fixture ends,
+// also when the test fails; a test process that is killed (a timeout) leaves a guard behind that
+// stops the server within a few seconds. As root it runs as the postgres user, since initdb
+// refuses root.
+#pragma once
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+#include <unistd.h>
+
+class PrivateServer {
+public:
+    PrivateServer() {
+        const QStringList versions = QDir(QStringLiteral("/usr/lib/postgresql"))
+                                         .entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        if (!versions.isEmpty())
+            m_bin = QStringLiteral("/usr/lib/postgresql/%1/bin/").arg(versions.last());
+        m_data = m_dir.filePath(QStringLiteral("data"));
+        m_socket = m_dir.path();
+        if (geteuid() == 0) {
+            // The server's user must reach its folders.
+            QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                    QFile::ExeOwner | QFile::ReadOther |
+                                                    QFile::WriteOther | QFile::ExeOther);
+        }
+    }
+    ~PrivateServer() { stop(); }
+    PrivateServer(const PrivateServer &) = delete;
+    PrivateServer &operator=(const PrivateServer &) = delete;
+
+    bool usable() const { return !m_bin.isEmpty() && QFile::exists(m_bin + "initdb"); }
+    // Makes the cluster and starts it; true when it all worked.
+    bool make(const QStringList &settings = {}) {
+        if (!run("initdb",
+                 {"-D", m_data, "--auth=trust", "-U", "postgres", "-E", "UTF8", "--no-sync"}))
+            return false;
+        m_settings = settings;
+        if (!start())
+            return false;
+        // Stops the server once this process is gone, however it ended.
+        const QString guard = QStringLiteral("while [ -d /proc/%1 ]; do sleep 2; done; "
+                                             "'%2pg_ctl' -D '%3' -m immediate stop >/dev/null 2>&1")
+                                  .arg(getpid())
+                                  .arg(m_bin, m_data);
+        return geteuid() == 0
+                   ? QProcess::startDetached("runuser", {"-u", "postgres", "--", "sh", "-c", guard})
+                   : QProcess::startDetached("sh", {"-c", guard});
+    }
+    // A new database, with the club log's schema unless `schemaFile` is empty; later statements
+    // go to it.
+    bool makeDatabase(const QString &name, const QString &schemaFile) {
+        m_database = name;
+        return run("createdb", {"-h", m_socket, "-U", "postgres", name}) &&
+               (schemaFile.isEmpty() || psqlFile(schemaFile));
+    }
+    bool start() {
+        QStringList options{"-k", m_socket, "-c", "listen_addresses=", "-c", "fsync=off"};
+        for (const QString &s : m_settings)
+            options << "-c" << s;
+        m_running = run("pg_ctl", {"-D", m_data, "-w", "-t", "60", "-o", options.join(u' '), "-l",
+                                   m_dir.filePath("server.log"), "start"});
+        return m_running;
+    }
+    // Ends the server at once, as a power cut would (no clean shut-down).
+    void kill() {
+        run("pg_ctl", {"-D", m_data, "-m", "immediate", "-w", "stop"});
+        m_running = false;
+    }
+    void stop() {
+        if (m_running)
+            kill();
+    }
+    // One statement through psql; its output (unaligned, no header).
+    QString sql(const QString &statement) {
+        QString out;
+        run("psql",
+            {"-h", m_socket, "-U", "postgres", "-d", m_database, "-v", "ON_ERROR_STOP=1", "-At",
+             "-c", statement},
+            &out);
+        return out.trimmed();
+    }
+    bool psqlFile(const QString &file) {
+        return run("psql", {"-h", m_socket, "-U", "postgres", "-d", m_database, "-v",
+                            "ON_ERROR_STOP=1", "-q", "-f", file});
+    }
+    // The URI the program is given.
+    QString uri(const QString &extra = {}) const {
+        return QStringLiteral("postgresql:///%1?host=%2&user=postgres&connect_timeout=2%3")
+            .arg(m_database, QString::fromUtf8(QUrl::toPercentEncoding(m_socket)), extra);
+    }
+    const QString &socketFolder() const { return m_socket; }
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+private:
+    bool run(const QString &tool, const QStringList &arguments, QString *out = nullptr) {
+        QProcess p;
+        // The tools read the user's own files (~/.psqlrc): none of them.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("PSQLRC", "/dev/null");
+        env.insert("PGCONNECT_TIMEOUT", "20");
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(m_dir.path());
+        if (geteuid() == 0)
+            p.start("runuser", QStringList{"-u", "postgres", "--", m_bin + tool} + arguments);
+        else
+            p.start(m_bin + tool, arguments);
+        if (!p.waitForFinished(120000)) {
+            p.kill();
+            p.waitForFinished();
+            return false;
+        }
+        if (out)
+            *out = QString::fromUtf8(p.readAllStandardOutput());
+        if (p.exitCode() != 0)
+            qWarning("%s: %s", qPrintable(tool), p.readAllStandardError().constData());
+        return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    }
+
+    QTemporaryDir m_dir;
+    QString m_bin, m_data, m_socket;
+    QString m_database = QStringLiteral("postgres");
+    QStringList m_settings;
+    bool m_running = false;
+};
