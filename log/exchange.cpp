@@ -45,6 +45,12 @@ QList<Run> importRuns(const QByteArray &bytes) {
     QList<Run> runs;
     runs.reserve(records.size() - 1);
     for (qsizetype k = 1; k < records.size(); ++k) {
+        // Each row as wide as the header: a row that lost its last cells is not a row of an
+        // earlier version.
+        if (records[k].cells.size() != header.size())
+            failAt(records[k].line, QStringLiteral("it has %1 cells, not %2")
+                                        .arg(records[k].cells.size())
+                                        .arg(header.size()));
         try {
             runs.append(runFromCells(records[k].cells));
         } catch (const CellError &e) {

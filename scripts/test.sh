@@ -42,7 +42,8 @@ stage "packages" sh scripts/install-deps.sh build ccache \
     libclang-rt-14-dev dbus at-spi2-core python3-xlib python3-pyatspi gir1.2-atspi-2.0 \
     pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber python3-numpy clang-format \
     git openbox x11-utils weston qt6-wayland mutter xwayland orca speech-dispatcher \
-    speech-dispatcher-espeak-ng espeak-ng libc++-14-dev libc++abi-14-dev qt6-multimedia-dev
+    speech-dispatcher-espeak-ng espeak-ng libc++-14-dev libc++abi-14-dev qt6-multimedia-dev \
+    postgresql libqt6sql6-psql libpq-dev openssl
 
 # Builds through a compiler cache, so that a second run compiles only what changed, the
 # package's two builds included (a build folder keeps the launcher it was first configured with).

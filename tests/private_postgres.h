@@ -35,12 +35,23 @@ public:
     PrivateServer &operator=(const PrivateServer &) = delete;
 
     bool usable() const { return !m_bin.isEmpty() && QFile::exists(m_bin + "initdb"); }
-    // Makes the cluster and starts it; true when it all worked.
-    bool make(const QStringList &settings = {}) {
+    // Makes the cluster and starts it with `settings` (postgresql.conf's, as name=value) and
+    // `access` (pg_hba.conf's lines, after local connections trusted); true when it all worked.
+    bool make(const QStringList &settings = {}, const QStringList &access = {}) {
         if (!run("initdb",
                  {"-D", m_data, "--auth=trust", "-U", "postgres", "-E", "UTF8", "--no-sync"}))
             return false;
         m_settings = settings;
+        // The socket's name carries the port.
+        for (const QString &setting : settings)
+            if (setting.startsWith("port="))
+                m_port = setting.mid(5);
+        if (!access.isEmpty()) {
+            QFile hba(m_data + "/pg_hba.conf");
+            if (!hba.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                return false;
+            hba.write(("local all all trust\n" + access.join('\n') + '\n').toUtf8());
+        }
         if (!start())
             return false;
         // Stops the server once this process is gone, however it ended.
@@ -56,11 +67,14 @@ public:
     // go to it.
     bool makeDatabase(const QString &name, const QString &schemaFile) {
         m_database = name;
-        return run("createdb", {"-h", m_socket, "-U", "postgres", name}) &&
+        return run("createdb", {"-h", m_socket, "-p", m_port, "-U", "postgres", name}) &&
                (schemaFile.isEmpty() || psqlFile(schemaFile));
     }
     bool start() {
-        QStringList options{"-k", m_socket, "-c", "listen_addresses=", "-c", "fsync=off"};
+        QStringList options{"-k", m_socket, "-c", "fsync=off"};
+        if (!m_settings.join(' ').contains("listen_addresses"))
+            options << "-c"
+                    << "listen_addresses=";
         for (const QString &s : m_settings)
             options << "-c" << s;
         m_running = run("pg_ctl", {"-D", m_data, "-w", "-t", "60", "-o", options.join(u' '), "-l",
@@ -80,13 +94,17 @@ public:
     QString sql(const QString &statement) {
         QString out;
         run("psql",
-            {"-h", m_socket, "-U", "postgres", "-d", m_database, "-v", "ON_ERROR_STOP=1", "-At",
-             "-c", statement},
+            {"-h", m_socket, "-p", m_port, "-U", "postgres", "-d", m_database, "-v",
+             "ON_ERROR_STOP=1", "-At", "-c", statement},
             &out);
         return out.trimmed();
     }
+    // Another program, as the server's user (so that the server may read what it writes).
+    bool tool(const QString &program, const QStringList &arguments) {
+        return run(program, arguments);
+    }
     bool psqlFile(const QString &file) {
-        return run("psql", {"-h", m_socket, "-U", "postgres", "-d", m_database, "-v",
+        return run("psql", {"-h", m_socket, "-p", m_port, "-U", "postgres", "-d", m_database, "-v",
                             "ON_ERROR_STOP=1", "-q", "-f", file});
     }
     // The URI the program is given.
@@ -106,10 +124,11 @@ private:
         env.insert("PGCONNECT_TIMEOUT", "20");
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(m_dir.path());
+        const QString program = tool.startsWith('/') ? tool : m_bin + tool;
         if (geteuid() == 0)
-            p.start("runuser", QStringList{"-u", "postgres", "--", m_bin + tool} + arguments);
+            p.start("runuser", QStringList{"-u", "postgres", "--", program} + arguments);
         else
-            p.start(m_bin + tool, arguments);
+            p.start(program, arguments);
         if (!p.waitForFinished(120000)) {
             p.kill();
             p.waitForFinished();
@@ -125,6 +144,7 @@ private:
     QTemporaryDir m_dir;
     QString m_bin, m_data, m_socket;
     QString m_database = QStringLiteral("postgres");
+    QString m_port = QStringLiteral("5432");
     QStringList m_settings;
     bool m_running = false;
 };

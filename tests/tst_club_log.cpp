@@ -14,6 +14,8 @@
 #include <QLocalSocket>
 #include <QRegularExpression>
 #include <QSet>
+#include <QStandardPaths>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -114,6 +116,8 @@ private slots:
     void serverKilledMidSync();
     void silentServer();
     void newerServerSchema();
+    void credentialsRefused_data();
+    void credentialsRefused();
     void hostileRows_data();
     void hostileRows();
 
@@ -125,6 +129,9 @@ private:
     // One server for the test case, started again by tests that kill it; a database of its
     // own for each test.
     std::unique_ptr<PrivateServer> cluster;
+    // A server over TLS on a TCP port of the loopback, with passwords.
+    std::unique_ptr<PrivateServer> tls;
+    quint16 tlsPort = 0;
     int databases = 0;
     PrivateServer *server() {
         return cluster->makeDatabase(QStringLiteral("club%1").arg(++databases), schema)
@@ -311,6 +318,83 @@ void ClubLogTest::newerServerSchema() {
     QVERIFY2(a.state.problem.contains("newer version") && a.state.problem.contains("schema 2"),
              qPrintable(a.state.problem));
     QCOMPARE(pg->sql("SELECT count(*) FROM club_runs"), "0");
+}
+
+// Over TLS with the server's certificate checked, and a password from libpq's password file:
+// a wrong one of either is refused in one sentence that says which, and the right ones connect.
+void ClubLogTest::credentialsRefused_data() {
+    QTest::addColumn<QString>("authority"); // the certificate authority the laptop trusts
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("said"); // empty: connects
+
+    QTest::newRow("both right") << "club-ca.crt"
+                                << "right"
+                                << "";
+    QTest::newRow("a wrong password") << "club-ca.crt"
+                                      << "not-this-one"
+                                      << "password authentication failed";
+    QTest::newRow("a certificate of another authority") << "other-ca.crt"
+                                                        << "right"
+                                                        << "certificate this laptop trusts";
+}
+
+void ClubLogTest::credentialsRefused() {
+    QFETCH(QString, authority);
+    QFETCH(QString, password);
+    QFETCH(QString, said);
+    if (!tls) {
+        tls = std::make_unique<PrivateServer>();
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        tlsPort = probe.serverPort();
+        probe.close();
+        const QString openssl = QStandardPaths::findExecutable("openssl");
+        QVERIFY(!openssl.isEmpty());
+        const auto path = [&](const QString &name) { return tls->path(name); };
+        QFile extensions(path("server.ext"));
+        QVERIFY(extensions.open(QIODevice::WriteOnly));
+        extensions.write("subjectAltName=IP:127.0.0.1\n");
+        extensions.close();
+        for (const char *ca : {"club-ca", "other-ca"})
+            QVERIFY(tls->tool(openssl, {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days",
+                                        "2", "-subj", QStringLiteral("/CN=%1").arg(ca), "-keyout",
+                                        path(QLatin1String(ca) + ".key"), "-out",
+                                        path(QLatin1String(ca) + ".crt")}));
+        QVERIFY(tls->tool(openssl, {"req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=club",
+                                    "-keyout", path("server.key"), "-out", path("server.csr")}));
+        QVERIFY(tls->tool(openssl,
+                          {"x509", "-req", "-in", path("server.csr"), "-CA", path("club-ca.crt"),
+                           "-CAkey", path("club-ca.key"), "-CAcreateserial", "-days", "2",
+                           "-extfile", path("server.ext"), "-out", path("server.crt")}));
+        QVERIFY(tls->make({"listen_addresses=127.0.0.1", QStringLiteral("port=%1").arg(tlsPort),
+                           "ssl=on", "ssl_cert_file=" + path("server.crt"),
+                           "ssl_key_file=" + path("server.key")},
+                          {"hostssl all all 127.0.0.1/32 scram-sha-256"}));
+        QVERIFY(tls->makeDatabase("club", schema));
+        tls->sql("ALTER ROLE postgres PASSWORD 'right'");
+    }
+    QFile passwords(
+        tls->path(QStringLiteral("pgpass-%1").arg(QTest::currentDataTag()).replace(' ', '-')));
+    QVERIFY(passwords.open(QIODevice::WriteOnly));
+    passwords.write(
+        QStringLiteral("127.0.0.1:%1:club:postgres:%2\n").arg(tlsPort).arg(password).toUtf8());
+    passwords.close();
+    passwords.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    Laptop a(newLog(),
+             QStringLiteral("postgresql://127.0.0.1:%1/club?user=postgres&sslmode=verify-full&"
+                            "sslrootcert=%2&passfile=%3&connect_timeout=5")
+                 .arg(tlsPort)
+                 .arg(QString::fromUtf8(QUrl::toPercentEncoding(tls->path(authority))),
+                      QString::fromUtf8(QUrl::toPercentEncoding(passwords.fileName()))));
+    a.record(season(1, "Table A"));
+    if (said.isEmpty()) {
+        QTRY_VERIFY_WITH_TIMEOUT(a.state.online && a.state.waiting == 0, Seen);
+        return;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(a.state.offlineSince.isValid(), Seen);
+    QVERIFY2(a.state.problem.contains(said), qPrintable(a.state.problem));
+    QVERIFY2(!a.state.problem.contains(password), qPrintable(a.state.problem));
+    QCOMPARE(a.state.waiting, 1);
 }
 
 // Rows put on the server by another hand: each is left out and named, and the good rows beside

@@ -325,7 +325,9 @@ void LogStoreTest::killLoopLosesNoCommittedRun() {
 void LogStoreTest::fullDiskKeepsRuns() {
     const QString mountPoint = dir.filePath("small-disk");
     QDir().mkpath(mountPoint);
-    if (::mount("tmpfs", qPrintable(mountPoint), "tmpfs", 0, "size=512k") != 0)
+    // Room for the log with the write-ahead log of the runs below (each run also numbers its
+    // change for a club's server), and little more.
+    if (::mount("tmpfs", qPrintable(mountPoint), "tmpfs", 0, "size=1m") != 0)
         QSKIP("a small tmpfs cannot be mounted here (the test needs to run as root)");
     const auto unmount = qScopeGuard([&] { ::umount2(qPrintable(mountPoint), MNT_DETACH); });
     const QString path = mountPoint + "/practice-log.sqlite";
