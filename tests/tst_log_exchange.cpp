@@ -248,6 +248,9 @@ void LogExchangeTest::earlierVersionsOpen_data() {
     // With a note's edit time and a deletion marker, and the file it exported.
     QTest::newRow("version 2") << QFINDTESTDATA("data/practice-log-v2.sqlite")
                                << QFINDTESTDATA("data/practice-log-v2.csv");
+    // With team names, edited notes and a deletion marker, and the file it exported.
+    QTest::newRow("version 3") << QFINDTESTDATA("data/practice-log-v3.sqlite")
+                               << QFINDTESTDATA("data/practice-log-v3.csv");
 }
 
 void LogExchangeTest::earlierVersionsOpen() {
@@ -283,6 +286,8 @@ void LogExchangeTest::earlierVersionsOpen() {
     QCOMPARE(now[0].team, QStringLiteral("Gearheads"));
     QVERIFY(now[1].deleted);
     QCOMPARE(store.runs().size(), expected.size() - 1);
+    // Runs held before the update are sent to a club's server too.
+    QCOMPARE(store.changedAfter(0, 1000).size(), expected.size());
 }
 
 void LogExchangeTest::exportTargets_data() {

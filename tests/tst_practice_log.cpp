@@ -335,7 +335,8 @@ void PracticeLogTest::deleteUndoAndNotes() {
     QTest::mouseClick(logControl<QPushButton>("undoDelete"), Qt::LeftButton);
     QTRY_COMPARE(table->model()->rowCount(), 3);
     QTRY_COMPARE_WITH_TIMEOUT(runsOnDisk(file).size(), 3, 1000);
-    QVERIFY(std::any_of(runsOnDisk(file).begin(), runsOnDisk(file).end(),
+    const QList<Run> back = runsOnDisk(file);
+    QVERIFY(std::any_of(back.begin(), back.end(),
                         [&](const Run &run) { return run.id == fixture[1].id; }));
     QVERIFY(!logControl<QPushButton>("undoDelete")->isEnabled());
 
