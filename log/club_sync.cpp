@@ -103,7 +103,9 @@ public:
         : m_disarm([&watchdog] { watchdog.disarm(); }) {
         const QVariant handle = db.driver()->handle();
         int socket = -1;
-        if (handle.isValid() && qstrcmp(handle.typeName(), "PGconn*") == 0)
+        // The driver names the type by its typedef or by its struct.
+        if (handle.isValid() && (qstrcmp(handle.typeName(), "PGconn*") == 0 ||
+                                 qstrcmp(handle.typeName(), "pg_conn*") == 0))
             if (PGconn *conn = *static_cast<PGconn *const *>(handle.data()))
                 socket = PQsocket(conn);
         watchdog.arm(socket);

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+#include <csignal>
 #include <unistd.h>
 
 class PrivateServer {
@@ -55,10 +56,13 @@ public:
         if (!start())
             return false;
         // Stops the server once this process is gone, however it ended.
-        const QString guard = QStringLiteral("while [ -d /proc/%1 ]; do sleep 2; done; "
-                                             "'%2pg_ctl' -D '%3' -m immediate stop >/dev/null 2>&1")
-                                  .arg(getpid())
-                                  .arg(m_bin, m_data);
+        const QString guard =
+            QStringLiteral(
+                "while [ -d /proc/%1 ]; do sleep 2; done; "
+                "p=$(head -n 1 '%3/postmaster.pid') && kill -CONT $p && "
+                "pkill -CONT -P $p; '%2pg_ctl' -D '%3' -m immediate stop >/dev/null 2>&1")
+                .arg(getpid())
+                .arg(m_bin, m_data);
         return geteuid() == 0
                    ? QProcess::startDetached("runuser", {"-u", "postgres", "--", "sh", "-c", guard})
                    : QProcess::startDetached("sh", {"-c", guard});
@@ -86,6 +90,10 @@ public:
         run("pg_ctl", {"-D", m_data, "-m", "immediate", "-w", "stop"});
         m_running = false;
     }
+    // Freezes every process of the server (SIGSTOP), as a machine that hangs with its
+    // connections open; thaw() lets them go on.
+    void freeze() { signalAll(SIGSTOP); }
+    void thaw() { signalAll(SIGCONT); }
     void stop() {
         if (m_running)
             kill();
@@ -116,6 +124,27 @@ public:
     QString path(const QString &name) const { return m_dir.filePath(name); }
 
 private:
+    void signalAll(int signal) {
+        QFile pidFile(m_data + "/postmaster.pid");
+        if (!pidFile.open(QIODevice::ReadOnly))
+            return;
+        const qint64 postmaster = pidFile.readLine().trimmed().toLongLong();
+        if (postmaster <= 0)
+            return;
+        QList<qint64> pids{postmaster};
+        for (const QString &entry : QDir("/proc").entryList(QDir::Dirs)) {
+            QFile stat("/proc/" + entry + "/stat");
+            if (!stat.open(QIODevice::ReadOnly))
+                continue;
+            // pid (name) state parent ...: the parent is the fourth field, after the name.
+            const QByteArray line = stat.readAll();
+            const QList<QByteArray> after = line.mid(line.lastIndexOf(')') + 2).split(' ');
+            if (after.size() > 1 && after[1].toLongLong() == postmaster)
+                pids << entry.toLongLong();
+        }
+        for (qint64 pid : pids)
+            ::kill(pid_t(pid), signal);
+    }
     bool run(const QString &tool, const QStringList &arguments, QString *out = nullptr) {
         QProcess p;
         // The tools read the user's own files (~/.psqlrc): none of them.

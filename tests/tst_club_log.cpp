@@ -13,6 +13,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QStandardPaths>
 #include <QTcpServer>
@@ -115,6 +116,7 @@ private slots:
     void laptopsMeetOnTheServer();
     void serverKilledMidSync();
     void silentServer();
+    void frozenServer();
     void newerServerSchema();
     void credentialsRefused_data();
     void credentialsRefused();
@@ -305,6 +307,25 @@ void ClubLogTest::silentServer() {
     QVERIFY2(a.state.problem.contains("cannot be reached"), qPrintable(a.state.problem));
     QCOMPARE(a.runs().size(), 3);
     qDeleteAll(held);
+}
+
+// A server that hangs with the connection open, in the middle of the laptop's work: the request
+// is cut after its bound, the laptop says it is offline, and sends once the server is back.
+void ClubLogTest::frozenServer() {
+    PrivateServer *pg = server();
+    QVERIFY(pg);
+    Laptop a(newLog(), pg->uri());
+    QTRY_VERIFY_WITH_TIMEOUT(a.state.online, Seen);
+    pg->freeze();
+    const auto thaw = qScopeGuard([&] { pg->thaw(); });
+    const QList<Run> runs = season(5, "Table A");
+    a.record(runs);
+    QTRY_VERIFY_WITH_TIMEOUT(!a.state.online, ClubSync::RequestSeconds * 1000 + Seen);
+    QCOMPARE(a.state.waiting, 5);
+    QVERIFY2(a.state.problem.contains("stopped answering"), qPrintable(a.state.problem));
+    pg->thaw();
+    QTRY_VERIFY_WITH_TIMEOUT(a.state.online && a.state.waiting == 0, Seen);
+    QCOMPARE(pg->sql("SELECT count(DISTINCT run_id) FROM club_runs"), "5");
 }
 
 // A server set up by a newer program is refused in one sentence and sent nothing.
