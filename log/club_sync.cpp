@@ -38,7 +38,7 @@ int cellLimit(const QString &column) {
 QString serverReason(const QSqlError &error) {
     QString text = error.databaseText().isEmpty() ? error.driverText() : error.databaseText();
     text = text.simplified();
-    while (text.endsWith(u'.'))
+    while (text.endsWith(u'.') || text.endsWith(u'?'))
         text.chop(1);
     return text;
 }
