@@ -58,6 +58,11 @@ void ClubLink::stamp(Run &run) const {
     run.team = m_bar->teamName();
 }
 
+void ClubLink::localChanged() {
+    if (m_sync)
+        QMetaObject::invokeMethod(m_sync, &ClubSync::syncNow, Qt::QueuedConnection);
+}
+
 void ClubLink::showRuns(const QList<Run> &runs) {
     m_bar->setRuns(runs);
 }

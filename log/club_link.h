@@ -25,6 +25,8 @@ public:
     void showRuns(const QList<Run> &runs);
     // How the server stands, as the window's bar says it.
     QString statusText() const;
+    // The laptop's log has just been written: what changed is sent at once.
+    void localChanged();
 
     // How long the end of the program waits for the club's thread; a thread that waits on a
     // silent server is left to the end of the program (its runs are in the laptop's log).

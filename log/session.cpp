@@ -69,6 +69,8 @@ Session::Session(const QString &path)
     if (isClubAddress(path)) {
         m_club = std::make_unique<ClubLink>(path, m_path, *window);
         connect(m_club.get(), &ClubLink::merged, writer, &Writer::reload);
+        // Sent as soon as it is in the laptop's log, rather than at the next look at the file.
+        connect(writer, &Writer::pendingChanged, m_club.get(), &ClubLink::localChanged);
     }
     m_thread->start();
 }

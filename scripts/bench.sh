@@ -1,8 +1,9 @@
 #!/bin/sh
 # Builds the program in release mode and prints the benchmark figures as a table.
 # Arguments choose figures: startup flicker dial background cue match (match is a real
-# 156-second run), or log (the practice log with 10,000 runs), or sound (when each cue of a
-# count is heard, through PulseAudio and PipeWire); no argument: all but the match and sound. The start-up figures under X run on a private Xvfb.
+# 156-second run), or log (the practice log with 10,000 runs), or club (a club's log on a private
+# PostgreSQL server), or sound (when each cue of a
+# count is heard, through PulseAudio and PipeWire); no argument: all but the match, club and sound. The start-up figures under X run on a private Xvfb.
 # The start-up figures are taken again with a desktop's many fonts (scripts/many-fonts.sh, kept
 # in build/bench/many-fonts); ORVEX_BENCH_MANY_FONTS= (empty) leaves that out.
 set -eu
@@ -23,6 +24,10 @@ case " $* " in
     QT_QPA_PLATFORM=offscreen build/bench/companion-bench
     QT_QPA_PLATFORM=offscreen build/bench/companion-log-bench ;;
 *" log "*) QT_QPA_PLATFORM=offscreen build/bench/companion-log-bench ;;
+*" club "*)
+    # On a private PostgreSQL server started and stopped by the benchmark.
+    sh scripts/install-deps.sh postgresql libqt6sql6-psql
+    QT_QPA_PLATFORM=offscreen build/bench/companion-club-bench ;;
 *" sound "*)
     # Counts played into private PulseAudio and PipeWire servers and recorded: when each cue
     # is heard (the sound test checks only that each comes in its own second).
