@@ -10,7 +10,6 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QUrl>
 #include <csignal>
 #include <unistd.h>
@@ -59,7 +58,7 @@ public:
         const QString guard =
             QStringLiteral(
                 "while [ -d /proc/%1 ]; do sleep 2; done; "
-                "p=$(head -n 1 '%3/postmaster.pid') && kill -CONT $p && "
+                "p=$(head -n 1 '%3/postmaster.pid' 2>/dev/null) && kill -CONT $p && "
                 "pkill -CONT -P $p; '%2pg_ctl' -D '%3' -m immediate stop >/dev/null 2>&1")
                 .arg(getpid())
                 .arg(m_bin, m_data);

@@ -76,12 +76,12 @@ struct Laptop {
         thread.quit();
         thread.wait();
     }
-    // What the user records, through a connection of its own, as the log's writer does.
+    // What the user records (or imports), through a connection of its own, as the log's
+    // writer does; in one transaction.
     void record(const QList<Run> &runs) {
         Store store(log);
         store.open();
-        for (const Run &run : runs)
-            store.record(run);
+        store.merge(runs);
     }
     QList<Run> runs() {
         Store store(log);
@@ -412,7 +412,7 @@ void ClubLogTest::credentialsRefused() {
         QTRY_VERIFY_WITH_TIMEOUT(a.state.online && a.state.waiting == 0, Seen);
         return;
     }
-    QTRY_VERIFY_WITH_TIMEOUT(a.state.offlineSince.isValid(), Seen);
+    QTRY_VERIFY_WITH_TIMEOUT(a.state.offlineSince.isValid() && a.state.waiting == 1, Seen);
     QVERIFY2(a.state.problem.contains(said), qPrintable(a.state.problem));
     QVERIFY2(!a.state.problem.contains(password), qPrintable(a.state.problem));
     QCOMPARE(a.state.waiting, 1);
