@@ -97,13 +97,15 @@ public:
         if (m_running)
             kill();
     }
-    // One statement through psql; its output (unaligned, no header).
-    QString sql(const QString &statement) {
+    // One statement through psql, as `user`; its output (unaligned, no header), or the
+    // server's error after "ERROR: ".
+    QString sql(const QString &statement, const QString &user = QStringLiteral("postgres")) {
         QString out;
-        run("psql",
-            {"-h", m_socket, "-p", m_port, "-U", "postgres", "-d", m_database, "-v",
-             "ON_ERROR_STOP=1", "-At", "-c", statement},
-            &out);
+        if (!run("psql",
+                 {"-h", m_socket, "-p", m_port, "-U", user, "-d", m_database, "-v",
+                  "ON_ERROR_STOP=1", "-At", "-c", statement},
+                 &out))
+            return QStringLiteral("ERROR: ") + out;
         return out.trimmed();
     }
     // Another program, as the server's user (so that the server may read what it writes).
@@ -162,10 +164,12 @@ private:
             p.waitForFinished();
             return false;
         }
+        const QByteArray errors = p.readAllStandardError();
         if (out)
-            *out = QString::fromUtf8(p.readAllStandardOutput());
-        if (p.exitCode() != 0)
-            qWarning("%s: %s", qPrintable(tool), p.readAllStandardError().constData());
+            *out = QString::fromUtf8(p.exitCode() == 0 ? p.readAllStandardOutput() : errors);
+        // A statement expected to be refused says so itself.
+        if (p.exitCode() != 0 && !out)
+            qWarning("%s: %s", qPrintable(tool), errors.constData());
         return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     }
 

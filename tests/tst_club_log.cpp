@@ -118,6 +118,7 @@ private slots:
     void silentServer();
     void frozenServer();
     void newerServerSchema();
+    void memberRole();
     void credentialsRefused_data();
     void credentialsRefused();
     void hostileRows_data();
@@ -326,6 +327,30 @@ void ClubLogTest::frozenServer() {
     pg->thaw();
     QTRY_VERIFY_WITH_TIMEOUT(a.state.online && a.state.waiting == 0, Seen);
     QCOMPARE(pg->sql("SELECT count(DISTINCT run_id) FROM club_runs"), "5");
+}
+
+// A laptop logged in as a member of the role club-log.sql makes: it sends and reads runs, and
+// may change or remove nothing on the server.
+void ClubLogTest::memberRole() {
+    PrivateServer *pg = server();
+    QVERIFY(pg);
+    const QString role = QStringLiteral("table%1").arg(databases);
+    QVERIFY(!pg->sql(QStringLiteral("CREATE ROLE %1 LOGIN IN ROLE club_member").arg(role))
+                 .startsWith("ERROR"));
+    Laptop a(newLog(), pg->uri().replace("user=postgres", "user=" + role));
+    Laptop b(newLog(), pg->uri().replace("user=postgres", "user=" + role));
+    const QList<Run> runs = season(3, "Table A");
+    a.record(runs);
+    QTRY_COMPARE_WITH_TIMEOUT(b.ids(), idsOf(runs), Seen);
+    for (const char *statement :
+         {"UPDATE club_runs SET note = 'x'", "DELETE FROM club_runs", "DROP TABLE club_runs",
+          "ALTER TABLE club_runs ADD COLUMN x text", "UPDATE club_log_schema SET version = 9",
+          "SELECT setval('club_runs_seq', 1)"}) {
+        const QString said = pg->sql(statement, role);
+        QVERIFY2(said.contains("permission denied") || said.contains("must be owner"),
+                 qPrintable(QStringLiteral("%1: %2").arg(statement, said)));
+    }
+    QCOMPARE(pg->sql("SELECT count(*), max(version) FROM club_runs, club_log_schema"), "3|1");
 }
 
 // A server set up by a newer program is refused in one sentence and sent nothing.
