@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QList>
 #include <QLoggingCategory>
 #include <QMutex>
@@ -19,6 +20,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 
 #ifndef ORVEX_VERSION
@@ -68,6 +70,18 @@ public:
                "and exit.",
                "IN.csv");
 
+    const QCommandLineOption logReport =
+        option({"log-report"},
+               "Write the practice log's report (see --log) to a PDF file and exit: the summary, "
+               "the progress picture, each mission's rate and every run's points.",
+               "OUT.pdf");
+    const QCommandLineOption logTeam =
+        option({"log-team"}, "With --log-report: only the runs of this team.", "NAME");
+    const QCommandLineOption logFrom = option(
+        {"log-from"}, "With --log-report: only runs scored on this day or later.", "YYYY-MM-DD");
+    const QCommandLineOption logTo = option(
+        {"log-to"}, "With --log-report: only runs scored on this day or earlier.", "YYYY-MM-DD");
+
     CommandLine() {
         parser.setApplicationDescription(
             QStringLiteral("Points calculator and match timer for a robot competition practice "
@@ -111,11 +125,20 @@ public:
                             .arg(kProgram, quotedAsTyped(parser.positionalArguments().first())));
             return kUsage;
         }
-        if (parser.isSet(exportLog) && parser.isSet(importLog)) {
-            say(stderr, QStringLiteral("%1 exports or imports, one at a time (see %1 --help).\n")
+        if (int(parser.isSet(exportLog)) + int(parser.isSet(importLog)) +
+                int(parser.isSet(logReport)) >
+            1) {
+            say(stderr, QStringLiteral("%1 exports, imports or reports, one at a time (see %1 "
+                                       "--help).\n")
                             .arg(kProgram));
             return kUsage;
         }
+        for (const QCommandLineOption *choice : {&logTeam, &logFrom, &logTo})
+            if (parser.isSet(*choice) && !parser.isSet(logReport)) {
+                say(stderr, QStringLiteral("%1: --%2 goes with --log-report (see %1 --help).\n")
+                                .arg(kProgram, choice->names().first()));
+                return kUsage;
+            }
         return std::nullopt;
     }
 
@@ -252,19 +275,33 @@ private:
     }
 };
 
-// --export-log and --import-log: the practice log's library does the work, without a display.
+// --export-log, --import-log and --log-report: the practice log's library does the work,
+// without a display (the report is drawn on Qt's offscreen platform).
 int exchangeLog(const CommandLine &commandLine, char *argv0) {
     int argc = 1;
     char *argv[] = {argv0, nullptr};
-    QCoreApplication application(argc, argv);
+    const bool report = commandLine.isSet(commandLine.logReport);
+    char platformOption[] = "-platform";
+    char offscreen[] = "offscreen";
+    char *reportArgv[] = {argv0, platformOption, offscreen, nullptr};
+    int reportArgc = 3;
+    std::unique_ptr<QCoreApplication> application =
+        report ? std::make_unique<QGuiApplication>(reportArgc, reportArgv)
+               : std::make_unique<QCoreApplication>(argc, argv);
     QString message;
     const practice::Module *module = app::loadPracticeLog(&message);
     int status = 1;
     if (module) {
         const QString log = commandLine.value(commandLine.log);
-        status = commandLine.isSet(commandLine.exportLog)
-                     ? module->exportLog(log, commandLine.value(commandLine.exportLog), &message)
-                     : module->importLog(log, commandLine.value(commandLine.importLog), &message);
+        if (report)
+            status = module->reportLog(log, commandLine.value(commandLine.logReport),
+                                       commandLine.value(commandLine.logTeam),
+                                       commandLine.value(commandLine.logFrom),
+                                       commandLine.value(commandLine.logTo), &message);
+        else if (commandLine.isSet(commandLine.exportLog))
+            status = module->exportLog(log, commandLine.value(commandLine.exportLog), &message);
+        else
+            status = module->importLog(log, commandLine.value(commandLine.importLog), &message);
     }
     say(status == 0 ? stdout : stderr, message + u'\n');
     return status;
@@ -279,7 +316,8 @@ int main(int argc, char *argv[]) {
     CommandLine commandLine;
     if (const std::optional<int> status = commandLine.read(arguments))
         return *status;
-    if (commandLine.isSet(commandLine.exportLog) || commandLine.isSet(commandLine.importLog))
+    if (commandLine.isSet(commandLine.exportLog) || commandLine.isSet(commandLine.importLog) ||
+        commandLine.isSet(commandLine.logReport))
         return exchangeLog(commandLine, argv[0]);
 
     QApplication::setApplicationName(kProgram);
