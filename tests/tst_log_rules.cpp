@@ -60,6 +60,7 @@ private slots:
     void missionsBeyondAnUntouchedSheet_data();
     void missionsBeyondAnUntouchedSheet();
     void twoPeriods();
+    void missionSheet();
     void roundTrip();
     void recordsReadBackAsWritten_data();
     void recordsReadBackAsWritten();
@@ -183,6 +184,23 @@ void LogRulesTest::twoPeriods() {
              qPrintable(describeComparison(c)));
     QVERIFY(describeComparison(c).contains(": 0% then 67% (+67 points)."));
     QCOMPARE(figuresOf({}).runs, 0);
+}
+
+// A row per mission and a column per run, as a team keeps it by hand.
+void LogRulesTest::missionSheet() {
+    const QDateTime at = QDateTime(QDate(2026, 3, 4), QTime(9, 30)).toUTC();
+    Run first = runOf(sheetWithBeam(0), at), second = runOf(sheetWithBeam(24), at.addSecs(3600)),
+        gone = runOf(sheetWithBeam(48), at.addSecs(7200));
+    second.team = "=Gearheads";
+    gone.deleted = true;
+    const QList<csv::Record> rows = csv::parse(exportMissionSheet({first, second, gone}));
+    QCOMPARE(rows.size(), 2 + MissionCount + 1);
+    QCOMPARE(rows[0].cells, (QStringList{"Mission", "2026-03-04 09:30", "2026-03-04 10:30"}));
+    QCOMPARE(rows[1].cells, (QStringList{"Team", "", "'=Gearheads"}));
+    const qsizetype beam = 2 + QList<const char *>(MissionKeys.begin(), MissionKeys.end())
+                                   .indexOf(std::string_view("beam"));
+    QCOMPARE(rows[beam].cells, (QStringList{"Beam", "-60", "60"}));
+    QCOMPARE(rows.back().cells, (QStringList{"Total", "10", "130"}));
 }
 
 void LogRulesTest::roundTrip() {
