@@ -282,6 +282,7 @@ void LogWindow::refresh() {
         if (m_model->runAt(row).id == selected)
             m_table->setCurrentIndex(m_model->index(row, RunsModel::Time));
     m_delete->setEnabled(m_model->rowCount() > 0);
+    emit refreshed();
 }
 
 void LogWindow::deleteRun() {

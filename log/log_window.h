@@ -66,6 +66,8 @@ signals:
     void runRestored(const practice::Run &run);
     void exportRequested(const QString &file);
     void importRequested(const QString &file);
+    // The rows and figures now show the runs and the period picked.
+    void refreshed();
 
 public slots:
     void showMessage(const QString &message);
