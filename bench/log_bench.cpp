@@ -78,8 +78,7 @@ struct Resident {
 // The program run with `arguments` (offscreen, as this benchmark), measured 5 s after its start.
 Resident residentOfProgram(const QStringList &arguments) {
     QProcess program;
-    program.setProgram(QCoreApplication::applicationDirPath() +
-                       QStringLiteral("/orvex-companion"));
+    program.setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/orvex-companion"));
     program.setArguments(arguments);
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     program.start();
@@ -118,8 +117,7 @@ template <typename Done> bool waitFor(Done done, int ms = 30000) {
     QElapsedTimer t;
     t.start();
     while (!done() && t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents,
-                                        50);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
     return done();
 }
 
@@ -186,8 +184,7 @@ int main(int argc, char *argv[]) {
         return 1;
     }
     window.repaint();
-    row("log: opening, to the newest runs and the summary shown", clock.nsecsElapsed() / 1e6,
-        "ms");
+    row("log: opening, to the newest runs and the summary shown", clock.nsecsElapsed() / 1e6, "ms");
     if (!waitFor([&] {
             return window.runs().size() == Runs && table->model()->rowCount() == Runs &&
                    chart->accessibleDescription().startsWith(

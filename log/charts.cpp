@@ -71,6 +71,30 @@ void TotalsChart::setPoints(const QList<ChartPoint> &points) {
     update();
 }
 
+void TotalsChart::insertPoint(qsizetype at, const QDateTime &scoredAt, int total) {
+    m_points.insert(at, {scoredAt, total, 0});
+    meansFrom(at);
+}
+
+void TotalsChart::removePoint(qsizetype at) {
+    m_points.remove(at);
+    meansFrom(at);
+}
+
+void TotalsChart::meansFrom(qsizetype at) {
+    // Whole numbers, summed exactly: the means are those totalsOverTime computes.
+    qint64 sum = 0;
+    for (qsizetype k = 0; k < at; ++k)
+        sum += m_points[k].total;
+    for (qsizetype k = at; k < m_points.size(); ++k) {
+        sum += m_points[k].total;
+        m_points[k].runningMean = double(sum) / double(k + 1);
+    }
+    setAccessibleDescription(describeChart(m_points));
+    setToolTip(accessibleDescription());
+    update();
+}
+
 QSize TotalsChart::sizeHint() const {
     return {420, 220};
 }

@@ -27,6 +27,11 @@ class TotalsChart : public QWidget {
 public:
     explicit TotalsChart(QWidget *parent = nullptr);
     void setPoints(const QList<ChartPoint> &points);
+    // One run's point put in at `at` (in the order scored) or taken out; the running means of
+    // those after it follow, as totalsOverTime gives them.
+    void insertPoint(qsizetype at, const QDateTime &scoredAt, int total);
+    void removePoint(qsizetype at);
+    const QList<ChartPoint> &points() const { return m_points; }
     QSize sizeHint() const override;
 
     // The colours of the two lines, also named in the legend.
@@ -37,6 +42,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void meansFrom(qsizetype at);
+
     QList<ChartPoint> m_points;
 };
 

@@ -81,6 +81,47 @@ QList<ChartPoint> totalsOverTime(const QList<Run> &runs) {
     return points;
 }
 
+void RunningFigures::clear() {
+    *this = RunningFigures();
+}
+
+void RunningFigures::add(const Run &run) {
+    ++m_count;
+    m_sum += run.total();
+    ++m_totals[run.total()];
+    for (int m = 0; m < MissionCount; ++m)
+        if (run.points.points[m] > 0)
+            ++m_achieved[m];
+}
+
+void RunningFigures::remove(const Run &run) {
+    --m_count;
+    m_sum -= run.total();
+    const auto total = m_totals.find(run.total());
+    if (total != m_totals.end() && --total->second == 0)
+        m_totals.erase(total);
+    for (int m = 0; m < MissionCount; ++m)
+        if (run.points.points[m] > 0)
+            --m_achieved[m];
+}
+
+std::optional<Summary> RunningFigures::summary(int last) const {
+    if (m_count == 0)
+        return std::nullopt;
+    // The sum of whole numbers is exact in a double as in summaryOf: the same mean.
+    return Summary{m_count, m_totals.rbegin()->first, double(m_sum) / m_count, last};
+}
+
+QList<MissionRate> RunningFigures::rates() const {
+    QList<MissionRate> rates;
+    for (int m = 0; m < MissionCount; ++m)
+        rates.append({Mission(m), m_achieved[m], m_count});
+    std::stable_sort(rates.begin(), rates.end(), [](const MissionRate &a, const MissionRate &b) {
+        return a.achieved > b.achieved;
+    });
+    return rates;
+}
+
 namespace {
 QString number(double value) {
     return QString::number(value, 'f', 1);

@@ -383,6 +383,45 @@ QList<Run> Store::runs() {
     return runs;
 }
 
+QList<Run> Store::newestRuns(int count, Totals *all) {
+    QSqlDatabase db = QSqlDatabase::database(m_connection);
+    const auto failed = [&](const QSqlQuery &q) {
+        const QString why = reason(q.lastError());
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        fail(QStringLiteral("The practice log %1 cannot be read: %2.").arg(m_path, why));
+    };
+    // One read: the figures and the runs of the same moment.
+    QSqlQuery(db).exec(QStringLiteral("BEGIN"));
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT count(*), max(CAST(total AS INTEGER)), "
+                               "sum(CAST(total AS INTEGER)) FROM runs")) ||
+        !q.next())
+        failed(q);
+    *all = {q.value(0).toInt(), q.value(1).toInt(), q.value(2).toLongLong()};
+    q.finish();
+    if (!q.exec(QStringLiteral("SELECT %1 FROM runs ORDER BY scored_at DESC, run_id DESC LIMIT %2")
+                    .arg(columnNames().join(u','))
+                    .arg(count)))
+        failed(q);
+    QList<Run> runs;
+    const int width = int(columnNames().size());
+    QStringList cells;
+    while (q.next()) {
+        cells.clear();
+        for (int k = 0; k < width; ++k)
+            cells.append(q.value(k).toString());
+        try {
+            runs.prepend(runFromCells(cells, false));
+        } catch (const CellError &) {
+            // As in runs().
+        }
+    }
+    q.finish();
+    QSqlQuery(db).exec(QStringLiteral("COMMIT"));
+    return runs;
+}
+
 qint64 Store::dataVersion() {
     QSqlQuery q(QSqlDatabase::database(m_connection));
     if (!q.exec(QStringLiteral("PRAGMA data_version")) || !q.next())

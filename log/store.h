@@ -46,6 +46,14 @@ public:
     void remove(const QString &id);
     // Every run, in the order scored.
     QList<Run> runs();
+    // The `count` runs scored last, in the order scored, and the totals of every row in one
+    // read: how many rows, the best total and their sum.
+    struct Totals {
+        int count = 0;
+        int best = 0;
+        qint64 sum = 0;
+    };
+    QList<Run> newestRuns(int count, Totals *all);
     // Changes when another connection (another program) has written to the file.
     qint64 dataVersion();
 

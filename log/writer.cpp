@@ -25,8 +25,25 @@ void Writer::start() {
     m_watch->setInterval(1000);
     connect(m_watch, &QTimer::timeout, this, &Writer::poll);
     m_watch->start();
-    if (ensureOpen())
+    if (ensureOpen()) {
+        sendNewest();
         reload();
+    }
+}
+
+// The window shows these while every run is read.
+void Writer::sendNewest() {
+    constexpr int First = 300;
+    if (!m_pending.empty())
+        return;
+    try {
+        Store::Totals all;
+        const QList<Run> newest = m_store->newestRuns(First, &all);
+        if (all.count > First && !newest.isEmpty())
+            emit newestLoaded(newest, all.count, all.best, all.sum, m_received);
+    } catch (const StoreError &) {
+        // The whole read that follows says why.
+    }
 }
 
 bool Writer::ensureOpen() {
