@@ -33,6 +33,7 @@
 #include <QThread>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 // The library's entry point, linked here directly.
 extern "C" const practice::Module *companionPracticeLog();
@@ -64,6 +65,14 @@ double statusMiB(const QString &pid, const char *key) {
         if (line.startsWith(key))
             return line.mid(qstrlen(key)).trimmed().split(' ').front().toDouble() / 1024.0;
     return 0;
+}
+
+// The processor time this thread has had, in ms: on a busy machine, the part of a wait that
+// is the program's own work.
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 double residentMiB() {
@@ -127,9 +136,12 @@ class Arrivals : public QObject {
 public:
     QElapsedTimer *clock = nullptr;
     qint64 at = -1;
+    double cpuAt = 0;
     bool eventFilter(QObject *, QEvent *event) override {
-        if (event->type() == QEvent::MetaCall && at < 0)
+        if (event->type() == QEvent::MetaCall && at < 0) {
             at = clock->nsecsElapsed();
+            cpuAt = threadCpuMs();
+        }
         return false;
     }
 };
@@ -205,15 +217,20 @@ int main(int argc, char *argv[]) {
     // Recording: what a Calculate's run costs the user-interface thread: record() and the
     // refresh of the window it schedules (rows and figures of 10,000 runs); then the same with
     // the repaint that follows. The writing itself is on the log's thread.
-    QList<double> records, repainted;
+    QList<double> records, recordsCpu, repainted;
+    double cpuAtRefresh = 0;
+    QObject::connect(&window, &practice::LogWindow::refreshed,
+                     [&] { cpuAtRefresh = threadCpuMs(); });
     ScoreSheet sheet;
     for (int i = 0; i < 50; ++i) {
         refreshedAt = -1;
+        const double cpu = threadCpuMs();
         clock.restart();
         session->record(sheet, 70, QDateTime::currentDateTimeUtc(), std::nullopt, false);
         while (refreshedAt < 0)
             QCoreApplication::processEvents();
         records << refreshedAt / 1e6;
+        recordsCpu << cpuAtRefresh - cpu;
         QCoreApplication::processEvents();
         repainted << clock.nsecsElapsed() / 1e6;
         // The next Calculate comes a moment later, as a user's would.
@@ -221,30 +238,34 @@ int main(int argc, char *argv[]) {
     }
     row("log: recording a run, record() and the refresh, median", median(records), "ms");
     row("log: recording a run, record() and the refresh, worst", worst(records), "ms");
+    row("log: the same, processor time of the UI thread, median", median(recordsCpu), "ms");
     row("log: recording a run, with the repaint, median", median(repainted), "ms");
     row("log: recording a run, with the repaint, worst", worst(repainted), "ms");
 
     // A period switch: the combo box changed, to the window refreshed.
     auto *span = window.findChild<QComboBox *>(QStringLiteral("span"));
-    QList<double> switches;
+    QList<double> switches, switchesCpu;
     for (int i = 0; i < 10; ++i)
         for (int to : {int(practice::Span::ThisWeek), int(practice::Span::All),
                        int(practice::Span::Today), int(practice::Span::All)}) {
             refreshedAt = -1;
+            const double cpu = threadCpuMs();
             clock.restart();
             span->setCurrentIndex(to);
             while (refreshedAt < 0)
                 QCoreApplication::processEvents();
             switches << refreshedAt / 1e6;
+            switchesCpu << cpuAtRefresh - cpu;
             QCoreApplication::processEvents();
         }
     row("log: switching the period (all, this week, today), median", median(switches), "ms");
     row("log: switching the period (all, this week, today), worst", worst(switches), "ms");
+    row("log: the same, processor time of the UI thread, median", median(switchesCpu), "ms");
 
     // A reload: another connection writes a run; the writer sees it within a second and reads
     // the runs again.
     waitFor([] { return false; }, 1500); // the runs recorded above are written
-    QList<double> reloads;
+    QList<double> reloads, reloadsCpu;
     {
         practice::Store other(path);
         other.open();
@@ -268,11 +289,13 @@ int main(int argc, char *argv[]) {
                 return 1;
             }
             reloads << (refreshedAt - arrivals.at) / 1e6;
+            reloadsCpu << cpuAtRefresh - arrivals.cpuAt;
         }
         session->removeEventFilter(&arrivals);
     }
     row("log: reload after another program wrote, median", median(reloads), "ms");
     row("log: reload after another program wrote, worst", worst(reloads), "ms");
+    row("log: the same, processor time of the UI thread, median", median(reloadsCpu), "ms");
 
     chart->resize(600, 300);
     QList<double> paints;

@@ -5,6 +5,7 @@
 #include "log/statistics.h"
 
 #include <QWidget>
+#include <map>
 
 namespace practice {
 
@@ -43,8 +44,11 @@ protected:
 
 private:
     void meansFrom(qsizetype at);
+    void describe();
 
     QList<ChartPoint> m_points;
+    qint64 m_sum = 0;            // of the totals
+    std::map<int, int> m_totals; // how many points have each total
 };
 
 } // namespace practice

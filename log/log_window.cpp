@@ -292,11 +292,15 @@ void LogWindow::setNewestRuns(const QList<Run> &newest, int count, int best, qin
 }
 
 void LogWindow::spanDays(QDate *from, QDate *to) const {
-    // As runsIn reads the span.
-    const QDate today = m_now().toLocalTime().date();
-    switch (Span(m_span->currentIndex())) {
-    case Span::All:
+    // As runsIn reads the span; all runs are picked whatever the time.
+    const Span span = Span(m_span->currentIndex());
+    if (span == Span::All) {
         *from = *to = QDate();
+        return;
+    }
+    const QDate today = m_now().toLocalTime().date();
+    switch (span) {
+    case Span::All:
         return;
     case Span::Today:
         *from = *to = today;

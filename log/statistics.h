@@ -70,5 +70,7 @@ private:
 QString describeSummary(const std::optional<Summary> &summary);
 QString describeRates(const QList<MissionRate> &rates);
 QString describeChart(const QList<ChartPoint> &points);
+// The same with the lowest and highest total known.
+QString describeChart(const QList<ChartPoint> &points, int low, int high);
 
 } // namespace practice
