@@ -11,8 +11,9 @@
 // - A repaint of the chart, export and import as the command line does them.
 // - Memory: the program itself (orvex-companion, built beside this benchmark) run twice, with
 //   its windows open and no log, and with --log on the 10,000 runs; the resident size of each
-//   5 s after its start, when the runs are long in. The first has no SQL library mapped. Also
-//   what the log adds within this process, which has the SQL libraries mapped from its start.
+//   5 s after its start, when the runs are long in, and the peak of each until then. The first
+//   has no SQL library mapped. (This process has them mapped from its start, and the log hands
+//   freed memory back to the system, some of it this process's own: it cannot tell.)
 #include "app/windows.h"
 #include "calculator/form1.h"
 #include "calculator/scoring.h"
@@ -73,10 +74,6 @@ double threadCpuMs() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
-double residentMiB() {
-    return statusMiB(QStringLiteral("self"), "VmRSS:");
 }
 
 struct Resident {
@@ -169,7 +166,6 @@ int main(int argc, char *argv[]) {
 
     app::startProgram();
     QCoreApplication::processEvents();
-    const double before = residentMiB();
 
     // Opening: from the option's work to the window showing the newest runs and the summary of
     // all of them, then to every run in it with its figures.
@@ -207,8 +203,6 @@ int main(int argc, char *argv[]) {
     }
     window.repaint();
     row("log: opening, to every run in with its figures", clock.nsecsElapsed() / 1e6, "ms");
-    row("log: memory added in this process (SQL libraries mapped before)", residentMiB() - before,
-        "MiB");
 
     qint64 refreshedAt = -1;
     QObject::connect(&window, &practice::LogWindow::refreshed,

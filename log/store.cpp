@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -111,6 +112,27 @@ Identity identify(const QSqlDatabase &db) {
     q.finish();
     return id;
 }
+
+// The counts of a season's sheets are a handful of texts ("0", "1", "2"): each run read holds
+// the one copy of its text rather than a copy of its own, five per run.
+class SharedCounts {
+public:
+    void share(Run &run) {
+        for (QString ScoreSheet::*count :
+             {&ScoreSheet::pinsDown, &ScoreSheet::flagsUp, &ScoreSheet::blueSquares,
+              &ScoreSheet::orangeSquares, &ScoreSheet::loopsInBase}) {
+            QString &text = run.sheet.*count;
+            const auto known = m_texts.constFind(text);
+            if (known != m_texts.cend())
+                text = *known;
+            else if (m_texts.size() < 64)
+                m_texts.insert(text);
+        }
+    }
+
+private:
+    QSet<QString> m_texts;
+};
 
 } // namespace
 
@@ -368,6 +390,7 @@ QList<Run> Store::runs() {
     QList<Run> runs;
     const int width = int(columnNames().size());
     QStringList cells;
+    SharedCounts counts;
     while (q.next()) {
         cells.clear();
         for (int k = 0; k < width; ++k)
@@ -375,6 +398,7 @@ QList<Run> Store::runs() {
         try {
             // Every row was checked against the rules before it was written.
             runs.append(runFromCells(cells, false));
+            counts.share(runs.back());
         } catch (const CellError &) {
             // A row some other hand has changed is left in the file and out of the figures.
         }
@@ -407,12 +431,14 @@ QList<Run> Store::newestRuns(int count, Totals *all) {
     QList<Run> runs;
     const int width = int(columnNames().size());
     QStringList cells;
+    SharedCounts counts;
     while (q.next()) {
         cells.clear();
         for (int k = 0; k < width; ++k)
             cells.append(q.value(k).toString());
         try {
             runs.prepend(runFromCells(cells, false));
+            counts.share(runs.front());
         } catch (const CellError &) {
             // As in runs().
         }
@@ -420,6 +446,10 @@ QList<Run> Store::newestRuns(int count, Totals *all) {
     q.finish();
     QSqlQuery(db).exec(QStringLiteral("COMMIT"));
     return runs;
+}
+
+void Store::releaseMemory() {
+    QSqlQuery(QSqlDatabase::database(m_connection)).exec(QStringLiteral("PRAGMA shrink_memory"));
 }
 
 qint64 Store::dataVersion() {

@@ -54,6 +54,9 @@ public:
         qint64 sum = 0;
     };
     QList<Run> newestRuns(int count, Totals *all);
+    // Gives back the pages of the file kept in memory: once every run is read, they are not
+    // needed until the next reading.
+    void releaseMemory();
     // Changes when another connection (another program) has written to the file.
     qint64 dataVersion();
 

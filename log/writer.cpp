@@ -8,6 +8,9 @@
 #include <QSaveFile>
 #include <QSet>
 #include <QTimer>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace practice {
 
@@ -133,6 +136,13 @@ void Writer::reportPending(const QString &reason) {
 
 void Writer::reload() {
     emit runsLoaded(allRuns(), m_received);
+    if (m_store)
+        m_store->releaseMemory();
+#ifdef __GLIBC__
+    // Reading a season of runs leaves megabytes of freed cells and rows behind in this thread's
+    // heap: they go back to the system rather than stay with the program.
+    malloc_trim(0);
+#endif
 }
 
 QList<Run> Writer::allRuns() {
