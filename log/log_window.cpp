@@ -275,6 +275,7 @@ QString LogWindow::currentId() const {
 void LogWindow::setRuns(const QList<Run> &runs) {
     const QString selected = currentId();
     m_all = runs;
+    m_reorder = true;
     m_partial = false;
     m_allFigures.reset();
     refreshFrom(selected);
@@ -283,6 +284,7 @@ void LogWindow::setRuns(const QList<Run> &runs) {
 void LogWindow::setNewestRuns(const QList<Run> &newest, int count, int best, qint64 sum) {
     const QString selected = currentId();
     m_all = newest;
+    m_reorder = true;
     m_partial = true;
     m_allFigures = Totals{count, best, sum};
     m_missingBefore = std::numeric_limits<qint64>::max();
@@ -341,7 +343,7 @@ std::vector<int> LogWindow::pick() const {
     picked.reserve(end - first);
     for (auto k = first; k != end; ++k) {
         const qint64 t = m_times[*k];
-        if ((t >= low + Day && t < high - Day) || picks(m_all[*k]))
+        if ((t >= low + Day && t < high - Day) || picks(m_all.at(*k)))
             picked.push_back(*k);
     }
     return picked;
@@ -355,7 +357,7 @@ bool LogWindow::pickedWhole() const {
 }
 
 int LogWindow::lastTotal() const {
-    return m_picked.empty() ? 0 : m_all[m_picked.back()].total();
+    return m_picked.empty() ? 0 : m_all.at(m_picked.back()).total();
 }
 
 void LogWindow::refresh() {
@@ -368,15 +370,19 @@ void LogWindow::refreshFrom(const QString &selected) {
     m_from->setEnabled(span == Span::Dates);
     m_to->setEnabled(span == Span::Dates);
     spanDays(&m_pickedFrom, &m_pickedTo);
-    // The runs in the order scored, those of one time in the order given (as the stable sorts
-    // of totalsOverTime and of the rows put them).
-    m_times.resize(m_all.size());
-    for (qsizetype k = 0; k < m_all.size(); ++k)
-        m_times[k] = msecsOf(m_all[k]);
-    m_order.resize(m_all.size());
-    std::iota(m_order.begin(), m_order.end(), 0);
-    std::stable_sort(m_order.begin(), m_order.end(),
-                     [this](int a, int b) { return m_times[a] < m_times[b]; });
+    if (m_reorder) {
+        // The runs in the order scored, those of one time in the order given (as the stable
+        // sorts of totalsOverTime and of the rows put them). The log reads them in that order.
+        m_times.resize(m_all.size());
+        for (qsizetype k = 0; k < m_all.size(); ++k)
+            m_times[k] = msecsOf(m_all.at(k));
+        m_order.resize(m_all.size());
+        std::iota(m_order.begin(), m_order.end(), 0);
+        if (!std::is_sorted(m_times.begin(), m_times.end()))
+            std::stable_sort(m_order.begin(), m_order.end(),
+                             [this](int a, int b) { return m_times[a] < m_times[b]; });
+        m_reorder = false;
+    }
     m_picked = pick();
     m_figures.clear();
     QList<ChartPoint> points;
@@ -384,7 +390,7 @@ void LogWindow::refreshFrom(const QString &selected) {
         points.reserve(qsizetype(m_picked.size()));
     qint64 sum = 0;
     for (int k : m_picked) {
-        const Run &run = m_all[k];
+        const Run &run = m_all.at(k);
         m_figures.add(run);
         sum += run.total();
         if (pickedWhole())
@@ -434,7 +440,7 @@ void LogWindow::addRun(const Run &run, bool replaces) {
     qsizetype same = -1;
     if (replaces)
         for (qsizetype k = m_all.size() - 1; k >= 0 && same < 0; --k)
-            if (m_all[k].id == run.id)
+            if (m_all.at(k).id == run.id)
                 same = k;
     QDate from, to;
     spanDays(&from, &to);
@@ -442,7 +448,7 @@ void LogWindow::addRun(const Run &run, bool replaces) {
         // The day has changed since the runs were picked, or only the newest runs are in: the
         // runs are picked again.
         if (m_allFigures) {
-            const int old = same >= 0 ? m_all[same].total() : 0;
+            const int old = same >= 0 ? m_all.at(same).total() : 0;
             if (same >= 0 && old >= m_allFigures->best && run.total() < old)
                 m_allFigures.reset(); // the best may have gone
             else {
@@ -456,6 +462,7 @@ void LogWindow::addRun(const Run &run, bool replaces) {
             m_all[same] = run;
         else
             m_all.append(run);
+        m_reorder = true;
         refreshFrom(selected);
         return;
     }
@@ -489,7 +496,7 @@ void LogWindow::putIn(int place) {
     const Orders orders{m_times};
     const auto scored = [&](int k, const Key &x) { return orders.scored(k, x); };
     m_order.insert(std::lower_bound(m_order.begin(), m_order.end(), key, scored), place);
-    const Run &run = m_all[place];
+    const Run &run = m_all.at(place);
     if (!picks(run))
         return;
     const auto at = std::lower_bound(m_picked.begin(), m_picked.end(), key, scored);
@@ -519,7 +526,7 @@ void LogWindow::takeOut(int place) {
     const auto row = std::lower_bound(rows.begin(), rows.end(), key,
                                       [&](int k, const Key &x) { return orders.shown(k, x); });
     m_model->removeRun(int(row - rows.begin()));
-    m_figures.remove(m_all[place]);
+    m_figures.remove(m_all.at(place));
     m_chart->removePoint(position);
 }
 
@@ -556,7 +563,7 @@ void LogWindow::deleteRun() {
         }
     }
     for (qsizetype k = m_all.size() - 1; k >= 0; --k) {
-        if (m_all[k].id != run.id)
+        if (m_all.at(k).id != run.id)
             continue;
         if (!again)
             takeOut(int(k));
@@ -573,6 +580,7 @@ void LogWindow::deleteRun() {
     m_deleted.append(run);
     m_undo->setEnabled(true);
     emit runDeleted(run.id);
+    m_reorder = m_reorder || again;
     if (again)
         refreshFrom(run.id);
     else

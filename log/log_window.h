@@ -36,7 +36,7 @@ public:
     // The run all[place] has left the list: the places after it move down by one.
     void forget(int place);
     const std::vector<int> &places() const { return m_places; }
-    const Run &runAt(int row) const { return (*m_all)[m_places[row]]; }
+    const Run &runAt(int row) const { return m_all->at(m_places[row]); }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -115,6 +115,7 @@ private:
     // m_all's places in the order scored; runs of the same time in the order of m_all (as the
     // stable sorts of the figures and rows put them).
     std::vector<int> m_order;
+    bool m_reorder = true;          // m_all has changed since m_times and m_order were made
     std::vector<int> m_picked;      // the runs picked, in the same order
     RunningFigures m_figures;       // of the runs picked
     QDate m_pickedFrom, m_pickedTo; // the span the runs picked were picked for

@@ -111,6 +111,9 @@ void Session::showLoaded(QList<Run> runs, int changesReceived) {
     confirm(changesReceived);
     for (const Change &c : m_unconfirmed)
         apply(runs, c);
+    // The runs shown until now are let go on the log's thread, which read most of them: freeing
+    // a season of runs takes a while.
+    QMetaObject::invokeMethod(m_writer, [old = m_window->runs()] { (void)old; });
     m_window->setRuns(runs);
 }
 

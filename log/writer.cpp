@@ -36,7 +36,7 @@ void Writer::start() {
 
 // The window shows these while every run is read.
 void Writer::sendNewest() {
-    constexpr int First = 300;
+    constexpr int First = 200;
     if (!m_pending.empty())
         return;
     try {

@@ -304,7 +304,7 @@ void LogStoreTest::writerSeesTheOtherProgramsRuns() {
 // reading every run gives, then every run.
 void LogStoreTest::newestRunsFirst() {
     const QString path = dir.filePath("long.sqlite");
-    QList<Run> runs;
+    QList<Run> runs, all;
     const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-3);
     for (int k = 0; k < 320; ++k) {
         Run run = runWithNote(QString(), (k * 17) % 49);
@@ -317,7 +317,7 @@ void LogStoreTest::newestRunsFirst() {
         store.open();
         store.merge(runs);
         Store::Totals totals;
-        const QList<Run> all = store.runs();
+        all = store.runs();
         QCOMPARE(store.newestRuns(300, &totals), all.mid(20));
         QCOMPARE(totals.count, 320);
         int best = 0;
@@ -336,7 +336,9 @@ void LogStoreTest::newestRunsFirst() {
     running.thread.start();
     QTRY_VERIFY(!loaded.isEmpty());
     QCOMPARE(newest.size(), 1);
-    QCOMPARE(newest.front().at(0).value<QList<Run>>().size(), 300);
+    const QList<Run> first = newest.front().at(0).value<QList<Run>>();
+    QVERIFY(!first.isEmpty() && first.size() < 320);
+    QCOMPARE(first, all.mid(320 - first.size()));
     QCOMPARE(newest.front().at(1).toInt(), 320);
     QCOMPARE(loaded.front().at(0).value<QList<Run>>().size(), 320);
 }
