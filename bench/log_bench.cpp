@@ -1,9 +1,10 @@
 // Figures, not tests: the practice log with 10,000 runs, timed as the user waits for it.
 // - Opening: from the option's work to the window showing the newest runs with the summary of
 //   all of them, and on to every run in it (rows, summary, rates and chart).
-// - Recording: record() as a Calculate calls it plus the refresh of the window it schedules
-//   (its rows and figures), all on the user-interface thread; and the same with the repaint
-//   that follows.
+// - Recording: from record() as a Calculate calls it to the window's rows and figures showing
+//   the run (its refreshed() signal, whether the window refreshes within record() or later),
+//   all on the user-interface thread, in time and in that thread's processor time; and to the
+//   end of the repaint that follows.
 // - A period switch: the span combo box changed (all runs, this week, today) to the window
 //   refreshed for it.
 // - A reload: another connection writes a run to the file; from the writer's list of runs
@@ -209,7 +210,7 @@ int main(int argc, char *argv[]) {
                      [&] { refreshedAt = clock.nsecsElapsed(); });
 
     // Recording: what a Calculate's run costs the user-interface thread: record() and the
-    // refresh of the window it schedules (rows and figures of 10,000 runs); then the same with
+    // refresh of the window it brings (rows and figures of 10,000 runs); then the same with
     // the repaint that follows. The writing itself is on the log's thread.
     QList<double> records, recordsCpu, repainted;
     double cpuAtRefresh = 0;
