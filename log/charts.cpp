@@ -66,9 +66,57 @@ TotalsChart::TotalsChart(QWidget *parent)
 
 void TotalsChart::setPoints(const QList<ChartPoint> &points) {
     m_points = points;
-    setAccessibleDescription(describeChart(points));
+    m_sum = 0;
+    m_totals.clear();
+    for (const ChartPoint &point : points) {
+        m_sum += point.total;
+        ++m_totals[point.total];
+    }
+    describe();
+}
+
+void TotalsChart::describe() {
+    setAccessibleDescription(m_points.isEmpty() ? describeChart(m_points)
+                                                : describeChart(m_points, m_totals.begin()->first,
+                                                                m_totals.rbegin()->first));
     setToolTip(accessibleDescription());
     update();
+}
+
+void TotalsChart::insertPoint(qsizetype at, const QDateTime &scoredAt, int total) {
+    m_points.insert(at, {scoredAt, total, 0});
+    m_sum += total;
+    ++m_totals[total];
+    meansFrom(at);
+}
+
+void TotalsChart::removePoint(qsizetype at) {
+    const int total = m_points[at].total;
+    m_points.remove(at);
+    m_sum -= total;
+    const auto count = m_totals.find(total);
+    if (--count->second == 0)
+        m_totals.erase(count);
+    meansFrom(at);
+}
+
+// Whole numbers, summed exactly: the means are those totalsOverTime computes. A point put in
+// last (the run just recorded) needs only the sum of all.
+void TotalsChart::meansFrom(qsizetype at) {
+    const qsizetype n = m_points.size();
+    if (at == n - 1) {
+        m_points.last().runningMean = double(m_sum) / double(n);
+    } else if (at < n) {
+        ChartPoint *points = m_points.data();
+        qint64 sum = 0;
+        for (qsizetype k = 0; k < at; ++k)
+            sum += points[k].total;
+        for (qsizetype k = at; k < n; ++k) {
+            sum += points[k].total;
+            points[k].runningMean = double(sum) / double(k + 1);
+        }
+    }
+    describe();
 }
 
 QSize TotalsChart::sizeHint() const {

@@ -30,6 +30,7 @@ Session::Session(const QString &path)
 
     LogWindow *window = m_window.get();
     connect(m_writer, &Writer::runsLoaded, this, &Session::showLoaded);
+    connect(m_writer, &Writer::newestLoaded, this, &Session::showNewest);
     connect(m_writer, &Writer::finished, window, &LogWindow::showMessage);
     connect(m_writer, &Writer::refused, this, [this](const QString &message) {
         m_refusal = message;
@@ -149,12 +150,28 @@ void Session::change(Change c) {
 // The writer hands on changes in the order they came: the first `changesReceived` changes made
 // here are in the list already, the others are laid over it.
 void Session::showLoaded(QList<Run> runs, int changesReceived) {
+    confirm(changesReceived);
+    for (const Change &c : m_unconfirmed)
+        apply(runs, c);
+    // The runs shown until now are let go on the log's thread, which read most of them: freeing
+    // a season of runs takes a while.
+    QMetaObject::invokeMethod(m_writer, [old = m_window->runs()] { (void)old; });
+    m_window->setRuns(runs);
+}
+
+void Session::confirm(int changesReceived) {
     const int confirmed = changesReceived - (m_sent - int(m_unconfirmed.size()));
     for (int k = 0; k < confirmed && !m_unconfirmed.empty(); ++k)
         m_unconfirmed.pop_front();
-    for (const Change &c : m_unconfirmed)
-        apply(runs, c);
-    m_window->setRuns(runs);
+}
+
+// The newest runs first, while the log's thread reads the others; not when changes made here
+// are still to be laid over them (the figures of all runs would not hold them).
+void Session::showNewest(const QList<Run> &newest, int count, int best, qint64 sum,
+                         int changesReceived) {
+    confirm(changesReceived);
+    if (m_unconfirmed.empty())
+        m_window->setNewestRuns(newest, count, best, sum);
 }
 
 void Session::apply(QList<Run> &runs, const Change &c) {

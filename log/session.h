@@ -51,6 +51,8 @@ private:
     };
     void change(Change change);
     void showLoaded(QList<Run> runs, int changesReceived);
+    void showNewest(const QList<Run> &newest, int count, int best, qint64 sum, int changesReceived);
+    void confirm(int changesReceived);
     static void apply(QList<Run> &runs, const Change &change);
 
     QString m_path;

@@ -6,6 +6,8 @@
 
 #include <QDate>
 #include <QList>
+#include <array>
+#include <map>
 #include <optional>
 
 namespace practice {
@@ -43,9 +45,32 @@ struct ChartPoint {
 // In the order scored.
 QList<ChartPoint> totalsOverTime(const QList<Run> &runs);
 
+// The figures of a set of runs that changes one run at a time, kept up to date without reading
+// the others again: the same as summaryOf and successRates of the runs it holds.
+class RunningFigures {
+public:
+    void clear();
+    void add(const Run &run);
+    // A run added before.
+    void remove(const Run &run);
+    int count() const { return m_count; }
+    // `last` is the total of the run scored last (the last of the runs in the order given when
+    // more than one was scored at that time).
+    std::optional<Summary> summary(int last) const;
+    QList<MissionRate> rates() const;
+
+private:
+    int m_count = 0;
+    qint64 m_sum = 0;
+    std::map<int, int> m_totals; // how many runs have each total
+    std::array<int, MissionCount> m_achieved{};
+};
+
 // The same facts in words, for screen readers.
 QString describeSummary(const std::optional<Summary> &summary);
 QString describeRates(const QList<MissionRate> &rates);
 QString describeChart(const QList<ChartPoint> &points);
+// The same with the lowest and highest total known.
+QString describeChart(const QList<ChartPoint> &points, int low, int high);
 
 } // namespace practice

@@ -69,6 +69,8 @@ private slots:
     void hostileFiles_data();
     void hostileFiles();
     void statistics();
+    void runningFigures_data();
+    void runningFigures();
     void spans_data();
     void spans();
     void matchWindow_data();
@@ -395,6 +397,60 @@ void LogRulesTest::statistics() {
     QVERIFY(describeRates(rates).startsWith(
         "Mission success rates, best first: Balls on the racks 100% (4 of 4), Centre ball 100% "
         "(4 of 4), Beam 75% (3 of 4), Dog in Base 25% (1 of 4), Chair 0% (0 of 4)"));
+}
+
+// The figures kept one run at a time equal those computed from scratch after every change.
+void LogRulesTest::runningFigures_data() {
+    // Each change: a beam (a run of that beam's sheet, the dog in base when above 30, added
+    // at the next minute), or a negative number -k (the k-th run still held taken out).
+    QTest::addColumn<QList<int>>("changes");
+    QTest::newRow("none") << QList<int>{};
+    QTest::newRow("one run, then none") << QList<int>{24, -1};
+    QTest::newRow("the same total twice, one taken out") << QList<int>{48, 48, -1, 0};
+    QTest::newRow("the best taken out") << QList<int>{0, 48, 24, -2, -1, 13};
+    QTest::newRow("all taken out and again") << QList<int>{5, 40, -1, -1, 40, 5, 45};
+    QList<int> season;
+    for (int k = 0; k < 200; ++k)
+        season << (k * 17) % 49 << (k % 7 == 6 ? -(k % 5 + 1) : (k * 5) % 49);
+    QTest::newRow("a season with some taken out") << season;
+}
+
+void LogRulesTest::runningFigures() {
+    QFETCH(QList<int>, changes);
+    RunningFigures figures;
+    QList<Run> held;
+    int minute = 0;
+    for (int change : changes) {
+        if (change >= 0) {
+            ScoreSheet sheet = sheetWithBeam(change);
+            sheet.dogInBase = change > 30;
+            held << runOf(sheet, Noon.addSecs(60 * ++minute));
+            figures.add(held.back());
+        } else {
+            figures.remove(held[-change - 1]);
+            held.removeAt(-change - 1);
+        }
+        QCOMPARE(figures.count(), held.size());
+        const std::optional<Summary> expected = summaryOf(held);
+        const std::optional<Summary> got =
+            figures.summary(held.isEmpty() ? 0 : held.back().total());
+        QCOMPARE(got.has_value(), expected.has_value());
+        if (expected) {
+            QCOMPARE(got->count, expected->count);
+            QCOMPARE(got->best, expected->best);
+            QCOMPARE(got->mean, expected->mean); // exactly: the same sum
+            QCOMPARE(got->last, expected->last);
+        }
+        QCOMPARE(describeSummary(got), describeSummary(expected));
+        const QList<MissionRate> rates = figures.rates(), fromScratch = successRates(held);
+        QCOMPARE(rates.size(), fromScratch.size());
+        for (qsizetype m = 0; m < rates.size(); ++m) {
+            QCOMPARE(rates[m].mission, fromScratch[m].mission);
+            QCOMPARE(rates[m].achieved, fromScratch[m].achieved);
+            QCOMPARE(rates[m].count, fromScratch[m].count);
+        }
+        QCOMPARE(describeRates(rates), describeRates(fromScratch));
+    }
 }
 
 void LogRulesTest::spans_data() {
