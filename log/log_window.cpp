@@ -102,7 +102,8 @@ bool RunsModel::setData(const QModelIndex &index, const QVariant &value, int rol
     if (role != Qt::EditRole || index.column() != Note || index.row() >= rowCount())
         return false;
     Run &run = editableRunAt(index.row());
-    const QString note = value.toString();
+    // As long as a note may be, so that every laptop can take it.
+    const QString note = value.toString().left(NoteLongest);
     if (note == run.note)
         return true;
     run.note = note;

@@ -347,6 +347,10 @@ void PracticeLogTest::deleteUndoAndNotes() {
     QVERIFY(table->model()->setData(table->model()->index(2, 2), "=good run", Qt::EditRole));
     QTRY_VERIFY_WITH_TIMEOUT(
         runsOnDisk(file).size() == 3 && runsOnDisk(file).front().note == "=good run", 1000);
+    // A note is kept to the length every laptop takes.
+    QVERIFY(table->model()->setData(table->model()->index(2, 2), QString(NoteLongest + 10, u'n'),
+                                    Qt::EditRole));
+    QTRY_VERIFY_WITH_TIMEOUT(runsOnDisk(file).front().note == QString(NoteLongest, u'n'), 1000);
 }
 
 void PracticeLogTest::spansAndFigures() {
