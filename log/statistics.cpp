@@ -1,6 +1,8 @@
 // What the log window shows of the runs picked.
 #include "log/statistics.h"
 
+#include "log/progress.h"
+
 #include <algorithm>
 
 namespace practice {
@@ -53,13 +55,14 @@ QList<MissionRate> successRates(const QList<Run> &runs) {
     for (int m = 0; m < MissionCount; ++m) {
         MissionRate rate{Mission(m), 0, int(runs.size())};
         for (const Run &run : runs)
-            if (run.points.points[m] > 0)
+            if (achieved(run, m))
                 ++rate.achieved;
         rates.append(rate);
     }
     std::stable_sort(rates.begin(), rates.end(), [](const MissionRate &a, const MissionRate &b) {
-        // Compared as whole numbers: achieved/count of the same count.
-        return a.achieved > b.achieved;
+        // Compared as whole numbers: achieved/count of the same count. The weakest first: the
+        // mission a team fails is the one to practise.
+        return a.achieved < b.achieved;
     });
     return rates;
 }
@@ -90,7 +93,7 @@ void RunningFigures::add(const Run &run) {
     m_sum += run.total();
     ++m_totals[run.total()];
     for (int m = 0; m < MissionCount; ++m)
-        if (run.points.points[m] > 0)
+        if (achieved(run, m))
             ++m_achieved[m];
 }
 
@@ -101,7 +104,7 @@ void RunningFigures::remove(const Run &run) {
     if (total != m_totals.end() && --total->second == 0)
         m_totals.erase(total);
     for (int m = 0; m < MissionCount; ++m)
-        if (run.points.points[m] > 0)
+        if (achieved(run, m))
             --m_achieved[m];
 }
 
@@ -117,7 +120,7 @@ QList<MissionRate> RunningFigures::rates() const {
     for (int m = 0; m < MissionCount; ++m)
         rates.append({Mission(m), m_achieved[m], m_count});
     std::stable_sort(rates.begin(), rates.end(), [](const MissionRate &a, const MissionRate &b) {
-        return a.achieved > b.achieved;
+        return a.achieved < b.achieved;
     });
     return rates;
 }
@@ -155,7 +158,7 @@ QString describeRates(const QList<MissionRate> &rates) {
     if (rates.isEmpty() || rates.front().count == 0)
         return QStringLiteral("Mission success rates: no runs.");
     // Put together piece by piece: a window recording runs says this after every run.
-    QString text = QStringLiteral("Mission success rates, best first: ");
+    QString text = QStringLiteral("Mission success rates, weakest first: ");
     for (const MissionRate &r : rates) {
         if (&r != &rates.front())
             text += QLatin1String(", ");

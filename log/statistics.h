@@ -30,11 +30,11 @@ std::optional<Summary> summaryOf(const QList<Run> &runs);
 
 struct MissionRate {
     Mission mission;
-    int achieved = 0; // runs in which the mission scored above zero
+    int achieved = 0; // runs in which the mission scored more than on an untouched sheet
     int count = 0;
     double rate() const { return count ? double(achieved) / count : 0.0; }
 };
-// Every mission, the most often achieved first (missions of equal rate in the sheet's order).
+// Every mission, the least often achieved first (missions of equal rate in the sheet's order).
 QList<MissionRate> successRates(const QList<Run> &runs);
 
 struct ChartPoint {

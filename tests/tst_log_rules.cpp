@@ -384,19 +384,25 @@ void LogRulesTest::statistics() {
     QCOMPARE(totals, (QList<int>{130, 10, 188, 95}));
     QCOMPARE(means, (QList<double>{130, 70, 328 / 3.0, 423 / 4.0}));
 
-    // Beam: above zero in 130, 188 and 95 (beam 13); below in 10. Dog only in one. Balls and
-    // centre ball in all four.
+    // The weakest first. Beam: above zero in 130, 188 and 95 (beam 13); below in 10. Dog only
+    // in one. The balls on the racks and the centre ball score as on an untouched sheet in all
+    // four, which is not achieving them: 0%, with the other missions no run scored, in the
+    // sheet's order.
     const QList<MissionRate> rates = successRates(runs);
     QCOMPARE(rates.size(), MissionCount);
-    QCOMPARE(rates[0].mission, Mission::RackBalls);
-    QCOMPARE(rates[1].mission, Mission::CentreBall);
-    QCOMPARE(rates[2].mission, Mission::Beam);
-    QCOMPARE(rates[2].achieved, 3);
-    QCOMPARE(rates[3].mission, Mission::Dog);
-    QCOMPARE(rates[3].rate(), 0.25);
-    QVERIFY(describeRates(rates).startsWith(
-        "Mission success rates, best first: Balls on the racks 100% (4 of 4), Centre ball 100% "
-        "(4 of 4), Beam 75% (3 of 4), Dog in Base 25% (1 of 4), Chair 0% (0 of 4)"));
+    QCOMPARE(rates[0].mission, Mission::Chair);
+    QCOMPARE(rates[12].mission, Mission::RackBalls);
+    QCOMPARE(rates[13].mission, Mission::CentreBall);
+    QCOMPARE(rates[13].achieved, 0);
+    QCOMPARE(rates[14].mission, Mission::Dog);
+    QCOMPARE(rates[14].rate(), 0.25);
+    QCOMPARE(rates[15].mission, Mission::Beam);
+    QCOMPARE(rates[15].achieved, 3);
+    QVERIFY2(describeRates(rates).startsWith("Mission success rates, weakest first: Chair 0% (0 "
+                                             "of 4), Pins down 0% (0 of 4)"),
+             qPrintable(describeRates(rates)));
+    QVERIFY2(describeRates(rates).endsWith("Dog in Base 25% (1 of 4), Beam 75% (3 of 4)."),
+             qPrintable(describeRates(rates)));
 }
 
 // The figures kept one run at a time equal those computed from scratch after every change.

@@ -370,9 +370,13 @@ void PracticeLogTest::spansAndFigures() {
     QTRY_COMPARE(summary->text(), "4 runs: best 188, mean 99.5, last 70.");
     span->setCurrentIndex(0);
     QCOMPARE(summary->text(), "2 runs: best 188, mean 129.0, last 70.");
-    QVERIFY(rates->accessibleDescription().startsWith(
-        "Mission success rates, best first: Balls on the racks 100% (2 of 2), Centre ball 100% "
-        "(2 of 2), Beam 50% (1 of 2)"));
+    // Today's two runs: the beam raised in one (188), untouched in the other; the balls as on
+    // an untouched sheet in both. The weakest first.
+    QVERIFY2(rates->accessibleDescription().startsWith(
+                 "Mission success rates, weakest first: Chair 0% (0 of 2), "),
+             qPrintable(rates->accessibleDescription()));
+    QVERIFY(rates->accessibleDescription().contains("Balls on the racks 0% (0 of 2)"));
+    QVERIFY(rates->accessibleDescription().endsWith("Beam 50% (1 of 2)."));
     QVERIFY2(chart->accessibleDescription().contains(
                  "2 runs from 4 Mar 2026 09:00 to 4 Mar 2026 11:00: lowest 70, highest 188; the "
                  "first total 188, the last 70; the running mean went from 188.0 to 129.0."),
