@@ -15,6 +15,8 @@ RatesView::RatesView(QWidget *parent)
     setObjectName(QStringLiteral("missionRates"));
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(QStringLiteral("Mission success rates"));
+    // Every mission is shown: the picture beside it takes what room is left.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setRates({});
 }
 
@@ -26,7 +28,8 @@ void RatesView::setRates(const QList<MissionRate> &rates) {
 }
 
 QSize RatesView::sizeHint() const {
-    return {360, fontMetrics().height() * (MissionCount + 1) + 8};
+    // A row per mission, as paintEvent draws them.
+    return {360, (fontMetrics().height() + 2) * MissionCount + 4};
 }
 
 void RatesView::paintEvent(QPaintEvent *) {

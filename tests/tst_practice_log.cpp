@@ -53,6 +53,8 @@ private slots:
     void rescueAsksAgainWhenItsExportFails();
     void deleteUndoAndNotes();
     void spansAndFigures();
+    void everyMissionShows_data();
+    void everyMissionShows();
     void changesShowAsFromScratch_data();
     void changesShowAsFromScratch();
     void newestRunsFirst();
@@ -351,6 +353,33 @@ void PracticeLogTest::deleteUndoAndNotes() {
     QVERIFY(table->model()->setData(table->model()->index(2, 2), QString(NoteLongest + 10, u'n'),
                                     Qt::EditRole));
     QTRY_VERIFY_WITH_TIMEOUT(runsOnDisk(file).front().note == QString(NoteLongest, u'n'), 1000);
+}
+
+// At the window's first size and on a small laptop's screen, the list of missions is whole: the
+// mission cut off would be the weakest, the one a coach looks for.
+void PracticeLogTest::everyMissionShows_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("the window's own size") << QSize();
+    QTest::newRow("1366x768, the title bar and a panel taken") << QSize(1366, 700);
+    QTest::newRow("1900x1000") << QSize(1900, 1000);
+}
+
+void PracticeLogTest::everyMissionShows() {
+    QFETCH(QSize, size);
+    LogWindow window;
+    if (size.isValid())
+        window.resize(size);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *rates = controlOf<QWidget>(&window, "missionRates");
+    const int row = rates->fontMetrics().height() + 2;
+    QVERIFY2(rates->height() >= row * MissionCount,
+             qPrintable(QStringLiteral("%1 px for %2 rows of %3 px")
+                            .arg(rates->height())
+                            .arg(MissionCount)
+                            .arg(row)));
+    QVERIFY(window.rect().contains(QRect(rates->mapTo(&window, QPoint()), rates->size())));
+    QVERIFY(window.height() <= (size.isValid() ? size.height() : 600));
 }
 
 void PracticeLogTest::spansAndFigures() {
