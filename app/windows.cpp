@@ -290,6 +290,14 @@ void openPracticeLog(std::unique_ptr<practice::PracticeLog> log) {
         if (timer)
             addPracticeLogKey(*timer);
     }
+    // A run's sheet loaded from the log: shown in the calculator, which comes forward.
+    practiceLogOpen->setSheetLoader([](const ScoreSheet &sheet) {
+        Form1 &form = calculatorWindow();
+        form.showSheet(sheet);
+        form.show();
+        form.raise();
+        form.activateWindow();
+    });
     QWidget &window = practiceLogOpen->window();
     // Beside the calculator when there is room on its right, else where the system puts it.
     const QWidget &next = calculatorWindow();

@@ -2,6 +2,7 @@
 #include "log/log_window.h"
 
 #include "log/charts.h"
+#include "log/run_details.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -228,6 +229,19 @@ LogWindow::LogWindow(QWidget *parent)
     connect(deleteKey, &QAction::triggered, this, &LogWindow::deleteRun);
     connect(undoKey, &QAction::triggered, this, &LogWindow::undoDelete);
     connect(m_delete, &QPushButton::clicked, this, &LogWindow::deleteRun);
+    // A double-click on a note edits it; on the time or the total it opens the run.
+    connect(m_table, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
+        if (index.column() != RunsModel::Note)
+            openRun(index.row());
+    });
+    auto *openKey = new QAction(this);
+    openKey->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    openKey->setShortcutContext(Qt::WidgetShortcut);
+    m_table->addAction(openKey);
+    connect(openKey, &QAction::triggered, this, [this] {
+        if (m_table->currentIndex().isValid())
+            openRun(m_table->currentIndex().row());
+    });
     connect(m_undo, &QPushButton::clicked, this, &LogWindow::undoDelete);
     connect(exportButton, &QPushButton::clicked, this, &LogWindow::exportRuns);
     connect(importButton, &QPushButton::clicked, this, &LogWindow::importRuns);
@@ -544,6 +558,15 @@ void LogWindow::setStatus(const QString &message) {
 
 void LogWindow::showMessage(const QString &message) {
     m_message->setText(message);
+}
+
+void LogWindow::openRun(int row) {
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    auto *details = new RunDetails(m_model->runAt(row), this);
+    details->setAttribute(Qt::WA_DeleteOnClose);
+    connect(details, &RunDetails::loadRequested, this, &LogWindow::loadRequested);
+    details->open();
 }
 
 void LogWindow::deleteRun() {

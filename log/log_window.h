@@ -78,6 +78,8 @@ signals:
     void noteEdited(const QString &id, const QString &note);
     void runDeleted(const QString &id);
     void runRestored(const practice::Run &run);
+    // "Load into the calculator" in a run's details.
+    void loadRequested(const ScoreSheet &sheet);
     void exportRequested(const QString &file);
     void importRequested(const QString &file);
     // The rows and figures now show the runs and the period picked.
@@ -88,6 +90,8 @@ public slots:
 
 private slots:
     void deleteRun();
+    // The run of the table's row in detail (double-click on its time or total, or Return).
+    void openRun(int row);
     void undoDelete();
     void exportRuns();
     void importRuns();

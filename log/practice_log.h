@@ -5,6 +5,7 @@
 #include "log/run.h"
 
 #include <QString>
+#include <functional>
 #include <optional>
 
 class QObject;
@@ -26,6 +27,9 @@ public:
     virtual QWidget &window() = 0;
     // Before the program ends: when runs could not be written, offers to export them.
     virtual void offerUnwrittenRuns() = 0;
+    // What "Load into the calculator" does with a run's sheet. Calculating that sheet unchanged
+    // then records no new run.
+    virtual void setSheetLoader(std::function<void(const ScoreSheet &)> load) = 0;
 };
 
 // The library's entry points.

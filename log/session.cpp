@@ -63,6 +63,12 @@ Session::Session(const QString &path)
         run.deletedChangedAt = QDateTime::currentDateTimeUtc();
         change({Change::Put, run, run.id, {}, {}});
     });
+    connect(window, &LogWindow::loadRequested, this, [this](const ScoreSheet &sheet) {
+        if (!m_loadSheet)
+            return;
+        m_loaded = sheet;
+        m_loadSheet(sheet);
+    });
     connect(window, &LogWindow::exportRequested, writer, &Writer::exportTo);
     connect(window, &LogWindow::importRequested, writer, &Writer::importFrom);
     m_thread->start();
@@ -109,8 +115,16 @@ bool Session::drain() {
     return false;
 }
 
+void Session::setSheetLoader(std::function<void(const ScoreSheet &)> load) {
+    m_loadSheet = std::move(load);
+}
+
 void Session::record(const ScoreSheet &sheet, int total, const QDateTime &scoredAt,
                      const std::optional<MatchFollowed> &lastMatch, bool replacesLast) {
+    // A run loaded from the log and calculated as it was is in the log already.
+    if (m_loaded && *m_loaded == sheet)
+        return;
+    m_loaded.reset();
     Breakdown points;
     try {
         points = pointsByMission(sheet);

@@ -24,6 +24,7 @@ public:
                 const std::optional<MatchFollowed> &lastMatch, bool replacesLast) override;
     QWidget &window() override;
     void offerUnwrittenRuns() override;
+    void setSheetLoader(std::function<void(const ScoreSheet &)> load) override;
 
     const QString &path() const { return m_path; }
     LogWindow &logWindow() { return *m_window; }
@@ -61,6 +62,9 @@ private:
     Writer *m_writer = nullptr; // lives on m_thread
     std::unique_ptr<LogWindow> m_window;
     std::optional<Run> m_last;
+    std::function<void(const ScoreSheet &)> m_loadSheet;
+    // The sheet last loaded into the calculator, until a sheet that differs is calculated.
+    std::optional<ScoreSheet> m_loaded;
     QList<Run> m_unwritten;
     QString m_pendingReason;
     QString m_refusal;

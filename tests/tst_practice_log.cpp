@@ -2,9 +2,11 @@
 // followed, a file that is not a log, and the log window driven as a user would.
 #include "app/windows.h"
 #include "calculator/scoring.h"
+#include "core/colours.h"
 #include "log/charts.h"
 #include "log/exchange.h"
 #include "log/log_window.h"
+#include "log/run_details.h"
 #include "log/session.h"
 #include "log/store.h"
 #include "window_helpers.h"
@@ -15,6 +17,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -53,6 +57,7 @@ private slots:
     void rescueAsksAgainWhenItsExportFails();
     void deleteUndoAndNotes();
     void spansAndFigures();
+    void runInDetailLoadsIntoTheCalculator();
     void everyMissionShows_data();
     void everyMissionShows();
     void changesShowAsFromScratch_data();
@@ -353,6 +358,54 @@ void PracticeLogTest::deleteUndoAndNotes() {
     QVERIFY(table->model()->setData(table->model()->index(2, 2), QString(NoteLongest + 10, u'n'),
                                     Qt::EditRole));
     QTRY_VERIFY_WITH_TIMEOUT(runsOnDisk(file).front().note == QString(NoteLongest, u'n'), 1000);
+}
+
+// A run opened from the table shows its whole sheet and points; loaded into the calculator,
+// Calculate gives its total again without recording it twice, until the user changes the sheet.
+void PracticeLogTest::runInDetailLoadsIntoTheCalculator() {
+    const QString file = dir.filePath("detail.sqlite");
+    ScoreSheet sheet;
+    sheet.beamIndex = 48;
+    sheet.dogInBase = true;
+    sheet.flagsUp = "2";
+    sheet.leftSideColour = colours::LightRed;
+    Run run = runAt(QDateTime::currentDateTimeUtc().addSecs(-600), 0, "from Tuesday");
+    run.sheet = sheet;
+    run.points = pointsByMission(sheet);
+    {
+        Store store(file);
+        store.open();
+        store.merge({run});
+    }
+    openLog(file);
+    auto *table = logControl<QTableView>("runs");
+    QTRY_COMPARE(table->model()->rowCount(), 1);
+    table->setFocus();
+    table->setCurrentIndex(table->model()->index(0, 0));
+    QTest::keyClick(table, Qt::Key_Return);
+    auto *details = session->logWindow().findChild<RunDetails *>();
+    QVERIFY(details);
+    const QString text = controlOf<QPlainTextEdit>(details, "details")->toPlainText();
+    for (const QString &line :
+         {QStringLiteral("Beam position: 48 of 0 to 48."), QStringLiteral("Dog in Base: yes."),
+          QStringLiteral("Flag(s) all thw way up: 2."), QStringLiteral("Note: from Tuesday"),
+          QStringLiteral("Total: %1.").arg(run.total())})
+        QVERIFY2(text.contains(line), qPrintable(line + " not in:\n" + text));
+
+    QSignalSpy scored(form, &Form1::totalCalculated);
+    QTest::mouseClick(controlOf<QPushButton>(details, "loadIntoCalculator"), Qt::LeftButton);
+    calculate();
+    finishReveal();
+    QCOMPARE(scored.size(), 1);
+    QCOMPARE(scored[0][0].value<ScoreSheet>(), sheet);
+    QCOMPARE(scored[0][1].toInt(), run.total());
+    QCOMPARE(shown().size(), 1);
+
+    // Changed, it is a new run.
+    QTest::mouseClick(control<QCheckBox>("Check2"), Qt::LeftButton);
+    calculate();
+    QCOMPARE(shown().size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(runsOnDisk(file).size(), 2, 5000);
 }
 
 // At the window's first size and on a small laptop's screen, the list of missions is whole: the
