@@ -347,8 +347,10 @@ int main(int argc, char *argv[]) {
     const QString logPath = commandLine.value(commandLine.log);
     QString logError;
     const practice::Module *logModule = withLog ? app::loadPracticeLog(&logError) : nullptr;
-    if (logModule && logModule->showInRunningProgram(logPath))
+    if (logModule && logModule->showInRunningProgram(logPath)) {
+        fonts::waitForConfiguration();
         return EXIT_SUCCESS;
+    }
 
     // Closing a window ends the program through its own unload handler.
     QApplication::setQuitOnLastWindowClosed(false);
