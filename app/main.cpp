@@ -285,8 +285,9 @@ int main(int argc, char *argv[]) {
     QApplication::setApplicationName(kProgram);
     QApplication::setApplicationVersion(QStringLiteral(ORVEX_VERSION));
     QApplication::setDesktopFileName(kAppId);
-    // Before any thread starts, since it may change the environment.
-    screenReaderBus::leaveOutIfSilent();
+    // While the display opens and the windows are made, the buses of the screen-reader bridge
+    // are asked whether they answer.
+    screenReaderBus::startCheck();
     // Qt sees the program's name alone (see CommandLine), and the platforms the program chose,
     // if any.
     QByteArray platforms =
@@ -301,7 +302,7 @@ int main(int argc, char *argv[]) {
     DisplayOpening opening;
     QApplication application(qtArgc, qtArgv);
     opening.done();
-    screenReaderBus::leaveOutIfAnnouncedBusSilent();
+    screenReaderBus::checkAnnouncedBus();
 
     // The log asked for is open in another program of this user already (the desktop entry's
     // "Practice log" started again): that program shows its log window, and this one ends.
@@ -314,6 +315,9 @@ int main(int argc, char *argv[]) {
 
     // Closing a window ends the program through its own unload handler.
     QApplication::setQuitOnLastWindowClosed(false);
+    // The calculator tells screen readers its names as it is made, which starts the bridge.
+    if (const QString leftOut = screenReaderBus::leaveOutUnlessAnswered(); !leftOut.isEmpty())
+        say(stderr, QStringLiteral("%1: %2\n").arg(kProgram, leftOut));
     app::startProgram();
     if (commandLine.isSet(commandLine.projector))
         app::openProjector();
