@@ -6,6 +6,7 @@
 #include "core/typed_text.h"
 #include "kit/fonts.h"
 #include "log/practice_log.h"
+#include "paste/field_guard.h"
 #include "startup/display_choice.h"
 
 #include <QApplication>
@@ -303,6 +304,8 @@ int main(int argc, char *argv[]) {
     QApplication application(qtArgc, qtArgv);
     opening.done();
     screenReaderBus::checkAnnouncedBus();
+    // Every text field, the practice log's too, pastes without waiting on another program.
+    paste::guardTextFields();
 
     // The log asked for is open in another program of this user already (the desktop entry's
     // "Practice log" started again): that program shows its log window, and this one ends.
