@@ -1,9 +1,11 @@
-// Talking to a D-Bus bus over its socket with a deadline: the login, a call and its reply.
+// Talking to a D-Bus bus with a deadline: the connection, the login, a call and its reply.
 #pragma once
 
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QList>
+
+struct DBusConnection;
 
 namespace busRoundTrip {
 
@@ -23,11 +25,13 @@ struct Reply {
     Answer answer = Answer::Refused;
     // An error reply: the bus answered, and the call failed.
     bool error = false;
-    // The first value of the reply, as a string ("true" / "false" for a boolean).
+    // The first value of the reply, as a string ("true" / "false" for a boolean), a variant's
+    // too.
     QByteArray value;
 };
 
-// One connection to a bus, made by connect(); every step waits at most until the deadline.
+// One private connection of the bus library to a bus, made by connect(); every step waits at
+// most until the deadline. Used on one thread.
 class Connection {
 public:
     explicit Connection(const QDeadlineTimer &deadline)
@@ -36,26 +40,17 @@ public:
     Connection &operator=(const Connection &) = delete;
     ~Connection();
 
-    // Connects to the first entry of the address that can be reached ("unix:path=...",
-    // "unix:abstract=..."; others are passed over), logs in as this user and says Hello, as
-    // the bus library does before anything else.
+    // Connects to the first entry of the address that can be reached, logs in and says Hello,
+    // as the bridge's connection does before anything else.
     Answer connect(const QByteArray &address);
 
     // Calls a method whose arguments are all strings and reads its reply.
-    Reply call(const QByteArray &destination, const QByteArray &path, const QByteArray &interface,
-               const QByteArray &member, const QList<QByteArray> &arguments = {});
+    Reply call(const char *destination, const char *path, const char *interface, const char *member,
+               const QList<QByteArray> &arguments = {});
 
 private:
-    Answer open(const QByteArray &address);
-    Answer logIn();
-    Answer send(const QByteArray &bytes);
-    Answer readLine(QByteArray &line);
-    Reply readReply(quint32 serial);
-
+    DBusConnection *connection = nullptr;
     QDeadlineTimer deadline;
-    int socket = -1;
-    quint32 serial = 0;
-    QByteArray received;
 };
 
 // Whether a connection to the address can be made and answered, from the login through a
