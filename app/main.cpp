@@ -7,6 +7,7 @@
 #include "kit/fonts.h"
 #include "log/practice_log.h"
 #include "paste/field_guard.h"
+#include "platform/display_loss.h"
 #include "startup/display_choice.h"
 
 #include <QApplication>
@@ -303,6 +304,8 @@ int main(int argc, char *argv[]) {
     DisplayOpening opening;
     QApplication application(qtArgc, qtArgv);
     opening.done();
+    // A theme's own connection to the display says the display's loss as Qt does.
+    displayLoss::sayWhenLost();
     screenReaderBus::checkAnnouncedBus();
     // Every text field, the practice log's too, pastes without waiting on another program.
     paste::guardTextFields();
