@@ -7,6 +7,7 @@
 #include "kit/fonts.h"
 #include "log/practice_log.h"
 #include "paste/field_guard.h"
+#include "paste/hand_over.h"
 #include "platform/display_loss.h"
 #include "startup/display_choice.h"
 
@@ -338,6 +339,9 @@ int main(int argc, char *argv[]) {
     const int result = QApplication::exec();
     if (practice::PracticeLog *log = app::practiceLog())
         log->offerUnwrittenRuns();
+    // The maker link's address outlasts the program with a clipboard manager that answers, and
+    // one that does not holds up nothing.
+    paste::handOverClipboard();
     app::destroyWindows();
     return result;
 }

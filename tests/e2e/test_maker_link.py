@@ -16,6 +16,9 @@ COPIED = ("Facebook webside was copy to your Clipboard.Use Ctrl+C to copy to you
           "Internet Explorer")
 NOT_COPIED = "The page address could not be copied to the clipboard."
 CLICKS_WHILE_HELD = 4
+# Seconds from a close to the program's end: a loaded machine's exit, far below the five
+# seconds Qt waits on a clipboard manager.
+ENDED_WITHIN = 3.0
 HOG = os.path.join(os.path.dirname(os.path.abspath(__file__)), "clipboard_hog.py")
 
 
@@ -109,9 +112,11 @@ class MakerLink(SessionTestCase):
         self.session.key("Return")
         wait_for(lambda: not self.message_showing(), 5, what="the message to close")
 
-    def start_hog(self):
-        """Starts the misbehaving owner; returns its window once it holds the clipboard."""
-        self.hog = subprocess.Popen([sys.executable, HOG], env=self.session.env,
+    def start_hog(self, *selections):
+        """Starts the misbehaving owner of the clipboard, or of the named selections; returns its
+        window once it holds them."""
+        self.hog = subprocess.Popen([sys.executable, HOG] +
+                                    [f"--own={name}" for name in selections], env=self.session.env,
                                     stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                     stderr=subprocess.DEVNULL, start_new_session=True)
         self.session.processes.append(self.hog)
@@ -130,6 +135,23 @@ class MakerLink(SessionTestCase):
                 self.assertEqual(self.client.paste(), PAGE_ADDRESS)
                 self.close_message()
                 self.assertEqual(self.client.paste(), PAGE_ADDRESS)
+
+    def test_unanswering_clipboard_manager_holds_up_no_exit(self):
+        """A clipboard manager that never answers: the program, holding the address, ends at
+        once and says nothing."""
+        s, program = self.session, self.program
+        self.start_hog("CLIPBOARD_MANAGER")
+        s.click(CALCULATOR_TITLE, link_point())
+        wait_for(self.message_showing, 3, what="the message")
+        self.assertIn(COPIED, self.message_texts())
+        self.close_message()
+        self.assertEqual(self.client.paste(), PAGE_ADDRESS)
+        program.close_window(program.window_id(CALCULATOR_TITLE))
+        closed = time.monotonic()
+        # Qt alone waits five seconds on such a manager.
+        self.assertEqual(program.wait_exit(ENDED_WITHIN), 0, s.program_output())
+        self.assertLess(time.monotonic() - closed, ENDED_WITHIN)
+        self.assertEqual(s.program_output(), "")
 
     def test_unanswering_owner_freezes_nothing(self):
         s, program = self.session, self.program
