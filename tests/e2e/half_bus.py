@@ -14,7 +14,8 @@ class HalfBus:
     - "login only": completes the login (AUTH, NEGOTIATE_UNIX_FD) and then never answers;
     - "first connection only": passes the first connection through to the real bus at
       `upstream` and leaves every later one unanswered;
-    - "slow": passes every connection through, each answer of the bus `delay` seconds late."""
+    - "slow": passes every connection through, the login's answers at once and each message
+      of the bus `delay` seconds late."""
 
     def __init__(self, path, behaviour, upstream=None, delay=0.0):
         self.path, self.behaviour, self.upstream, self.delay = path, behaviour, upstream, delay
@@ -77,7 +78,9 @@ class HalfBus:
                 chunk = source.recv(65536)
                 if not chunk:
                     break
-                if delay:
+                # A message starts with its byte order ('l' or 'B'); the login's answers are
+                # lines of text.
+                if delay and chunk[:1] in (b"l", b"B"):
                     time.sleep(delay)
                 sink.sendall(chunk)
         except OSError:

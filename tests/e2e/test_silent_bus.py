@@ -18,9 +18,9 @@ from half_bus import HalfBus, socket_address
 # start-up.
 SHOWN_WITHIN = 8.0
 ENDED_WITHIN = 8.0
-# Every answer of the slow bus comes this late: a start-up that waits on each of them takes
-# far longer than SHOWN_WITHIN.
-SLOW_ANSWER = 2.0
+# Every message of the slow bus comes this late, after a login answered at once: a start-up
+# that waits on two of them takes longer than SHOWN_WITHIN.
+SLOW_ANSWER = 5.0
 LEFT_OUT = re.compile(r"orvex-companion: .+ did not answer in time, so screen readers cannot "
                       r"follow the program in this run\.\n")
 
@@ -120,7 +120,7 @@ class SilentBus(SessionTestCase):
         """The address of a bus in front of the session's that answers half (HalfBus)."""
         path = os.path.join(self.session.tmp, "half-bus-%d" % len(self.closing))
         bus = self.open(HalfBus(path, behaviour, upstream=socket_address(self.session_bus),
-                                delay=SLOW_ANSWER))
+                                delay=SLOW_ANSWER if behaviour == "slow" else 0.0))
         return bus.address()
 
     def freeze_launcher(self, changes):
