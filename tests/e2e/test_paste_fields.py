@@ -87,10 +87,25 @@ class PasteFields(SessionTestCase):
         self.session.key("Escape")  # an editor left open from before closes
         time.sleep(0.6)
         self.pointer(point, "click", "1")
-        # F2 opens the editor, which Qt 6.4 does not show screen readers: a moment lets it open.
+        # F2 opens the editor, which Qt 6.4 does not show screen readers; the screen shows it,
+        # framed, with its caret, in the cell that was still before.
+        before = wait_for(self.still_cell, 5, what="the note's cell to be still")
         self.session.key("F2")
-        time.sleep(0.3)
+        wait_for(lambda: self.cell_picture() != before, 5, what="the note editor to open")
         return point, LOG_TITLE
+
+    def cell_picture(self):
+        """The pixels of the note's cell on the screen."""
+        e = self.note_cell.queryComponent().getExtents(self.session.pyatspi.DESKTOP_COORDS)
+        shot = self.session.screenshot()
+        return [shot.pixel(x, y) for y in range(e.y, e.y + e.height)
+                for x in range(e.x, e.x + e.width)]
+
+    def still_cell(self):
+        """The note's cell as it shows, once two looks a tenth of a second apart agree."""
+        first = self.cell_picture()
+        time.sleep(0.1)
+        return first if self.cell_picture() == first else None
 
     def slowest_answer(self, seconds):
         """The longest the program took, over the next seconds, to answer a screen reader's
