@@ -6,6 +6,9 @@
 #include "core/typed_text.h"
 #include "kit/fonts.h"
 #include "log/practice_log.h"
+#include "paste/field_guard.h"
+#include "paste/hand_over.h"
+#include "platform/display_loss.h"
 #include "startup/display_choice.h"
 
 #include <QApplication>
@@ -323,8 +326,9 @@ int main(int argc, char *argv[]) {
     QApplication::setApplicationName(kProgram);
     QApplication::setApplicationVersion(QStringLiteral(ORVEX_VERSION));
     QApplication::setDesktopFileName(kAppId);
-    // Before any thread starts, since it may change the environment.
-    screenReaderBus::leaveOutIfSilent();
+    // While the display opens and the windows are made, the buses of the screen-reader bridge
+    // are asked whether they answer.
+    screenReaderBus::startCheck();
     // Qt sees the program's name alone (see CommandLine), and the platforms the program chose,
     // if any.
     QByteArray platforms =
@@ -339,7 +343,11 @@ int main(int argc, char *argv[]) {
     DisplayOpening opening;
     QApplication application(qtArgc, qtArgv);
     opening.done();
-    screenReaderBus::leaveOutIfAnnouncedBusSilent();
+    // A theme's own connection to the display says the display's loss as Qt does.
+    displayLoss::sayWhenLost();
+    screenReaderBus::checkAnnouncedBus();
+    // Every text field, the practice log's too, pastes without waiting on another program.
+    paste::guardTextFields();
 
     // The log asked for is open in another program of this user already (the desktop entry's
     // "Practice log" started again): that program shows its log window, and this one ends.
@@ -354,6 +362,9 @@ int main(int argc, char *argv[]) {
 
     // Closing a window ends the program through its own unload handler.
     QApplication::setQuitOnLastWindowClosed(false);
+    // The calculator tells screen readers its names as it is made, which starts the bridge.
+    if (const QString leftOut = screenReaderBus::leaveOutUnlessAnswered(); !leftOut.isEmpty())
+        say(stderr, QStringLiteral("%1: %2\n").arg(kProgram, leftOut));
     app::startProgram();
     if (commandLine.isSet(commandLine.projector))
         app::openProjector();
@@ -368,6 +379,9 @@ int main(int argc, char *argv[]) {
     const int result = QApplication::exec();
     if (practice::PracticeLog *log = app::practiceLog())
         log->offerUnwrittenRuns();
+    // The maker link's address outlasts the program with a clipboard manager that answers, and
+    // one that does not holds up nothing.
+    paste::handOverClipboard();
     app::destroyWindows();
     return result;
 }
