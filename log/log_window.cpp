@@ -630,11 +630,25 @@ void LogWindow::undoDelete() {
 }
 
 void LogWindow::exportRuns() {
+    // Every run to share with another laptop, the missions of the runs for a spreadsheet, or
+    // the report of the days shown to print.
+    const QString runs = QStringLiteral("Runs, a row each, to share (*.csv)");
+    const QString missions = QStringLiteral("Missions, a row each with a column per run (*.csv)");
+    const QString report = QStringLiteral("Report of the runs shown (*.pdf)");
+    QString kind = runs;
     const QString file = QFileDialog::getSaveFileName(
         this, QStringLiteral("Export the practice log"), QStringLiteral("practice-log.csv"),
-        QStringLiteral("Comma-separated values (*.csv)"));
-    if (!file.isEmpty()) {
-        showMessage(QStringLiteral("Exporting to %1...").arg(file));
+        QStringList{runs, missions, report}.join(QStringLiteral(";;")), &kind);
+    if (file.isEmpty())
+        return;
+    showMessage(QStringLiteral("Exporting to %1...").arg(file));
+    if (kind == missions) {
+        emit missionSheetRequested(file);
+    } else if (kind == report) {
+        QDate from, to;
+        spanDays(&from, &to);
+        emit reportRequested(file, from, to);
+    } else {
         emit exportRequested(file);
     }
 }

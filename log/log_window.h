@@ -81,6 +81,10 @@ signals:
     // "Load into the calculator" in a run's details.
     void loadRequested(const ScoreSheet &sheet);
     void exportRequested(const QString &file);
+    // The other kinds of file Export... writes: the mission sheet for spreadsheets, and the
+    // report of the days shown (open ends as invalid dates).
+    void missionSheetRequested(const QString &file);
+    void reportRequested(const QString &file, QDate from, QDate to);
     void importRequested(const QString &file);
     // The rows and figures now show the runs and the period picked.
     void refreshed();

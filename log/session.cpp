@@ -70,6 +70,8 @@ Session::Session(const QString &path)
         m_loadSheet(sheet);
     });
     connect(window, &LogWindow::exportRequested, writer, &Writer::exportTo);
+    connect(window, &LogWindow::missionSheetRequested, writer, &Writer::exportMissionsTo);
+    connect(window, &LogWindow::reportRequested, writer, &Writer::reportTo);
     connect(window, &LogWindow::importRequested, writer, &Writer::importFrom);
     m_thread->start();
 }

@@ -3,6 +3,7 @@
 
 #include "core/typed_text.h"
 #include "log/exchange.h"
+#include "log/report.h"
 #include "platform/freed_memory.h"
 
 #include <QSet>
@@ -195,6 +196,25 @@ void Writer::exportTo(const QString &file) {
     emit finished(problem.isEmpty() ? QStringLiteral("%1 exported to %2.")
                                           .arg(counted(shown, "run", "runs"), quotedPath(file))
                                     : problem);
+}
+
+void Writer::exportMissionsTo(const QString &file) {
+    const QList<Run> runs = allRuns(Store::Deleted::Left);
+    const QString problem = writeExported(file, exportMissionSheet(runs), m_path);
+    emit finished(problem.isEmpty()
+                      ? QStringLiteral("The missions of %1 exported to %2.")
+                            .arg(counted(runs.size(), "run", "runs"), quotedPath(file))
+                      : problem);
+}
+
+// Drawn here, on the log's thread: a season's report takes a while.
+void Writer::reportTo(const QString &file, QDate from, QDate to) {
+    const QList<Run> runs = runsChosen(allRuns(Store::Deleted::Left), {{}, from, to});
+    const QString problem = writeExported(file, reportPdf(runs, {{}, from, to}), m_path);
+    emit finished(problem.isEmpty()
+                      ? QStringLiteral("The report of %1 was written to %2.")
+                            .arg(counted(runs.size(), "run", "runs"), quotedPath(file))
+                      : problem);
 }
 
 void Writer::importFrom(const QString &file) {

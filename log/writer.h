@@ -5,6 +5,7 @@
 #include "log/run.h"
 #include "log/store.h"
 
+#include <QDate>
 #include <QObject>
 #include <deque>
 #include <memory>
@@ -32,6 +33,9 @@ public slots:
     // Writes every run of the log, and those not yet written, to an exported file; reads an
     // exported file and merges it. Each ends with finished().
     void exportTo(const QString &file);
+    // The mission sheet of the log's runs; the report of its runs from `from` to `to`.
+    void exportMissionsTo(const QString &file);
+    void reportTo(const QString &file, QDate from, QDate to);
     void importFrom(const QString &file);
 
 signals:

@@ -2,13 +2,16 @@
 // mission, every run's points and total for the team and dates picked, and nothing of the runs
 // left out.
 #include "calculator/scoring.h"
+#include "log/csv.h"
 #include "log/practice_log.h"
 #include "log/report.h"
 #include "log/store.h"
+#include "writer_thread.h"
 
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -46,6 +49,7 @@ private slots:
     void initTestCase();
     void reportOfTheRunsPicked_data();
     void reportOfTheRunsPicked();
+    void exportsOfTheWindow();
     void wrongChoicesAreSaid_data();
     void wrongChoicesAreSaid();
 
@@ -133,6 +137,31 @@ void LogReportTest::reportOfTheRunsPicked() {
     };
     QVERIFY2(text.contains(row("Total", totals)), qPrintable(text.right(400)));
     QVERIFY2(text.contains(row("Beam", beam)), qPrintable(text.right(800)));
+}
+
+// The window's Export... writes the report of the days shown and the mission sheet on the log's
+// own thread.
+void LogReportTest::exportsOfTheWindow() {
+    WriterThread running(log);
+    Writer *writer = running.writer;
+    QSignalSpy finished(writer, &Writer::finished);
+    running.thread.start();
+    const QString pdf = dir.filePath("window-report.pdf");
+    const QString sheet = dir.filePath("window-missions.csv");
+    QMetaObject::invokeMethod(
+        writer, [writer, pdf] { writer->reportTo(pdf, QDate(2026, 3, 2), QDate(2026, 3, 5)); });
+    QMetaObject::invokeMethod(writer, [writer, sheet] { writer->exportMissionsTo(sheet); });
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 2, 20000);
+    QCOMPARE(finished[0][0].toString(),
+             QStringLiteral("The report of 3 runs was written to \"%1\".").arg(pdf));
+    QVERIFY(textOf(pdf).contains("3 runs: best 188, mean 131.0, last 188."));
+    QCOMPARE(finished[1][0].toString(),
+             QStringLiteral("The missions of 5 runs exported to \"%1\".").arg(sheet));
+    QFile file(sheet);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QList<csv::Record> rows = csv::parse(file.readAll());
+    QCOMPARE(rows.size(), 2 + MissionCount + 1);
+    QCOMPARE(rows.back().cells, (QStringList{"Total", "10", "75", "130", "188", "75"}));
 }
 
 void LogReportTest::wrongChoicesAreSaid_data() {
