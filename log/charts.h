@@ -2,6 +2,7 @@
 // totals over time with their running mean. Each also tells screen readers its facts in words.
 #pragma once
 
+#include "log/progress_chart.h"
 #include "log/statistics.h"
 
 #include <QWidget>
@@ -47,6 +48,8 @@ private:
     void describe();
 
     QList<ChartPoint> m_points;
+    // What paintEvent draws, worked out from the points when they have changed.
+    std::optional<ProgressPicture> m_picture;
     qint64 m_sum = 0;            // of the totals
     std::map<int, int> m_totals; // how many points have each total
 };

@@ -11,27 +11,35 @@
 namespace practice {
 
 ProgressPicture progressOf(const QList<Run> &runs) {
+    QList<std::pair<QDateTime, int>> scored;
+    scored.reserve(runs.size());
+    for (const Run &run : runs)
+        scored.append({run.scoredAt, run.total()});
+    return progressOf(scored);
+}
+
+ProgressPicture progressOf(const QList<std::pair<QDateTime, int>> &scored) {
     ProgressPicture picture;
-    if (runs.isEmpty())
+    if (scored.isEmpty())
         return picture;
-    picture.days = perDay(runs);
+    picture.days = perDay(scored);
     QList<int> totals;
-    totals.reserve(runs.size());
-    int low = runs.front().total(), high = low;
-    for (const Run &run : runs) {
-        totals.append(run.total());
-        low = std::min(low, run.total());
-        high = std::max(high, run.total());
+    totals.reserve(scored.size());
+    int low = scored.front().second, high = low;
+    for (const auto &[when, total] : scored) {
+        totals.append(total);
+        low = std::min(low, total);
+        high = std::max(high, total);
     }
     const QList<double> means = movingMean(totals, ProgressPicture::TrendWindow);
-    picture.trend.reserve(runs.size());
-    for (qsizetype k = 0; k < runs.size(); ++k)
-        picture.trend.append({runs[k].scoredAt, means[k]});
+    picture.trend.reserve(scored.size());
+    for (qsizetype k = 0; k < scored.size(); ++k)
+        picture.trend.append({scored[k].first, means[k]});
     // Whole hundreds around the totals, so that every gridline has a round label.
     picture.low = int(std::floor(low / 100.0)) * 100;
     picture.high = std::max(picture.low + 100, int(std::ceil(high / 100.0)) * 100);
-    picture.first = runs.front().scoredAt;
-    picture.last = runs.back().scoredAt;
+    picture.first = scored.front().first;
+    picture.last = scored.back().first;
     return picture;
 }
 

@@ -25,6 +25,8 @@ struct ProgressPicture {
 };
 // From runs in the order scored.
 ProgressPicture progressOf(const QList<Run> &runs);
+// From the times and totals of runs in the order scored.
+ProgressPicture progressOf(const QList<std::pair<QDateTime, int>> &scored);
 
 struct ProgressColours {
     QColor text, grid, day, trend, background;
