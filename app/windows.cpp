@@ -86,6 +86,30 @@ void addPracticeLogKey(QWidget &window) {
     QObject::connect(key, &QShortcut::activated, &showPracticeLogWindow);
 }
 
+// The calculator and the timer are of fixed size, and no title bar of a window manager on X11
+// offers to maximise them. Qt's own title bar on Wayland (GNOME's compositor leaves it to the
+// program) has a maximise button all the same, and a maximised window is its fixed layout thrown
+// to the screen's corner: the window stays as it was.
+class NeverMaximised : public QObject {
+public:
+    explicit NeverMaximised(QWidget *window)
+        : QObject(window) {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        auto *window = static_cast<QWidget *>(watched);
+        if (event->type() == QEvent::WindowStateChange &&
+            (window->windowState() & Qt::WindowMaximized))
+            // After Qt has finished with the change.
+            QTimer::singleShot(0, window, [window] {
+                window->setWindowState(window->windowState() & ~Qt::WindowMaximized);
+            });
+        return false;
+    }
+};
+
 void stopEverything(QWidget *window) {
     if (!window)
         return;
@@ -103,6 +127,7 @@ void startProgram() {
 Form1 &calculatorWindow() {
     if (!calculator) {
         calculator = std::make_unique<Form1>();
+        new NeverMaximised(calculator.get());
         QObject::connect(calculator.get(), &Form1::timerRequested,
                          [] { showInPlaceOf(timerWindow(), *calculator); });
         QObject::connect(calculator.get(), &Form1::unloaded, &endProgram);
@@ -114,6 +139,7 @@ Form1 &calculatorWindow() {
 Form2 &timerWindow() {
     if (!timer) {
         timer = std::make_unique<Form2>();
+        new NeverMaximised(timer.get());
         QObject::connect(timer.get(), &Form2::calculatorRequested,
                          [] { showInPlaceOf(calculatorWindow(), *timer); });
         QObject::connect(timer.get(), &Form2::unloaded, &endProgram);
