@@ -200,7 +200,9 @@ public:
     DisplayOpening &operator=(const DisplayOpening &) = delete;
     ~DisplayOpening() { done(); }
 
-    void done() {
+    // `fellBack`: the display opened is not the first tried; Qt's lines about the ones that
+    // could not be opened are left out, unless the user asked for Qt's diagnostics.
+    void done(bool fellBack = false) {
         if (!opening)
             return;
         diagnostics = diagnosticsRequested();
@@ -208,6 +210,9 @@ public:
         QMutexLocker lock(&mutex);
         if (diagnostics)
             qInstallMessageHandler(previous);
+        else if (fellBack)
+            held.removeIf(
+                [](const Held &message) { return message.category.startsWith("qt.qpa"); });
         for (const Held &message : std::as_const(held))
             passOn(message);
         held.clear();
@@ -342,7 +347,10 @@ int main(int argc, char *argv[]) {
     fonts::startReadingConfiguration();
     DisplayOpening opening;
     QApplication application(qtArgc, qtArgv);
-    opening.done();
+    const startup::DisplayEnvironment environment = startup::DisplayEnvironment::current();
+    const QString opened = QGuiApplication::platformName();
+    opening.done(startup::fellBack(environment, opened));
+    say(stderr, startup::compositorPlaces(kProgram, environment, opened));
     // A theme's own connection to the display says the display's loss as Qt does.
     displayLoss::sayWhenLost();
     screenReaderBus::checkAnnouncedBus();

@@ -453,6 +453,8 @@ void Form1::Command1_Click() {
 
 void Form1::Command2_Click() {
     ResetScoreSheet();
+    // A screen reader says only the key that pressed the button: the sheet says it was cleared.
+    screenReader::announce(this, QStringLiteral("Sheet cleared"));
 }
 
 void Form1::ResetScoreSheet() {

@@ -11,6 +11,36 @@
 #include <QMouseEvent>
 #include <QSignalBlocker>
 
+namespace {
+
+// While it lives, what the line edit's own text engine says of its selection and cursor reaches
+// no one: the line edit draws itself again once it ends.
+class QuietSelection {
+public:
+    explicit QuietSelection(QLineEdit *edit)
+        : m_edit(edit) {
+        for (QObject *child : edit->children())
+            if (qstrcmp(child->metaObject()->className(), "QWidgetLineControl") == 0)
+                m_engine = child;
+        if (m_engine)
+            m_wasBlocked = m_engine->blockSignals(true);
+    }
+    ~QuietSelection() {
+        if (m_engine)
+            m_engine->blockSignals(m_wasBlocked);
+        m_edit->update();
+    }
+    QuietSelection(const QuietSelection &) = delete;
+    QuietSelection &operator=(const QuietSelection &) = delete;
+
+private:
+    QLineEdit *m_edit;
+    QObject *m_engine = nullptr;
+    bool m_wasBlocked = false;
+};
+
+} // namespace
+
 PasteLineEdit::PasteLineEdit(QWidget *parent)
     : QLineEdit(parent) {}
 
@@ -103,4 +133,18 @@ void PasteLineEdit::contextMenuEvent(QContextMenuEvent *event) {
         ++m_pastes; // a paste still waiting is overtaken by this one
         finishPaste(text);
     });
+}
+
+// Tab into the box selects its text, so that what is typed replaces it, as in any line edit; and
+// leaving it clears the selection. Screen readers are not told of either: they would say "0,
+// selected" before the box's name, and "Text unselected" on the way out. They hear the box by its
+// name and its text.
+void PasteLineEdit::focusInEvent(QFocusEvent *event) {
+    const QuietSelection quiet(this);
+    QLineEdit::focusInEvent(event);
+}
+
+void PasteLineEdit::focusOutEvent(QFocusEvent *event) {
+    const QuietSelection quiet(this);
+    QLineEdit::focusOutEvent(event);
 }

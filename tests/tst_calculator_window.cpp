@@ -32,6 +32,8 @@ private slots:
 
     void layout_data();
     void layout();
+    void neverMaximised_data();
+    void neverMaximised();
     void captionsFitTheirControls();
     void titleHasItsChineseGlyphs();
     void drawingOrder();
@@ -92,6 +94,28 @@ void CalculatorWindowTest::init() {
 
 void CalculatorWindowTest::cleanup() {
     app::destroyWindows();
+}
+
+void CalculatorWindowTest::neverMaximised_data() {
+    QTest::addColumn<bool>("timer");
+    QTest::newRow("calculator") << false;
+    QTest::newRow("timer") << true;
+}
+
+// A maximise asked of a window of fixed size (Qt's own title bar on Wayland has the button)
+// leaves it where and as it was.
+void CalculatorWindowTest::neverMaximised() {
+    QFETCH(bool, timer);
+    QWidget *window = form;
+    if (timer) {
+        QTest::mouseClick(controlOf<QPushButton>(form, QStringLiteral("Command1")), Qt::LeftButton);
+        window = &app::timerWindow();
+    }
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    const QRect before = window->geometry();
+    window->setWindowState(window->windowState() | Qt::WindowMaximized);
+    QTRY_VERIFY(!(window->windowState() & Qt::WindowMaximized));
+    QCOMPARE(window->geometry(), before);
 }
 
 void CalculatorWindowTest::layout_data() {

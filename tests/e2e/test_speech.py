@@ -206,6 +206,40 @@ class SpokenByAScreenReader(SessionTestCase):
                 exactly("notification Centre ball: empty.")])
         self.assertTrue(self.program.alive())
 
+    # ---- what is said on request: a count box, Reset, and the timer's clock
+
+    def test_spoken_on_request(self):
+        # Through the first count box (three stops on) to the next.
+        self.keys("Tab", "Tab", "Tab", "Tab")
+        # Reset, six stops on, pressed; Timer just before it, pressed.
+        self.tab_to("Reset", 6)
+        self.keys("space")
+        self.keys("shift+Tab", "space", settle=1.5)
+        # In the timer: START!, then two stops on to the clock, and Space on it.
+        self.keys("Tab", "space", "Tab", "Tab", settle=1.5)
+        self.keys("space", settle=1.5)
+
+        said = self.said()
+        exactly = lambda phrase: (phrase, lambda t: t == phrase)  # noqa: E731
+        clock = re.compile(r"(Pre-start count \d|\d:\d\d, (green|orange|red))")
+        with self.subTest("count box"):
+            self.assertSaidInOrder(said, [exactly("Pin(s) down editable combo box."),
+                                          exactly("0."),
+                                          exactly("Flag(s) all thw way up editable combo box.")])
+            self.assertNotIn("selected", said)
+            self.assertNotIn("Text unselected.", said)
+        with self.subTest("Reset"):
+            self.assertSaidInOrder(said, [exactly("Reset push button."),
+                                          exactly("notification Sheet cleared.")])
+            self.assertEqual(said.count("notification Sheet cleared."), 1, said)
+        with self.subTest("clock"):
+            # Read when the focus comes to it, and once more on Space; never by itself.
+            times = [t for t in said if clock.search(t)]
+            self.assertEqual(len(times), 2, said)
+            self.assertTrue(times[1].startswith("notification "), said)
+        self.assertTrue(self.program.alive())
+
+
 if __name__ == "__main__":
     run_tests(needs=("orca", "speech-dispatcher", "espeak-ng", "openbox", "pulseaudio", "pacat",
                      "parec"))
