@@ -519,20 +519,10 @@ void Store::remove(const QString &id, const QDateTime &at) {
           {{timeCell(at), id}}}});
 }
 
-QList<Run> Store::runs(Deleted deleted) {
-    QSqlQuery q(QSqlDatabase::database(m_connection));
-    q.setForwardOnly(true);
-    // An empty file opened to read has no table yet.
-    if (m_version == 0)
-        return {};
-    const qsizetype width = columnCount(m_version);
-    const QString which = m_version >= 2 && deleted == Deleted::Left
-                              ? QStringLiteral(" WHERE deleted = '0'")
-                              : QString();
-    if (!q.exec(QStringLiteral("SELECT %1 FROM runs%2 ORDER BY scored_at, run_id")
-                    .arg(columnList(width), which)))
-        fail(QStringLiteral("The practice log %1 cannot be read: %2.")
-                 .arg(shownPath(), reason(q.lastError())));
+namespace {
+
+// The runs of the rows a query reads, each row `width` cells.
+QList<Run> runsOfRows(QSqlQuery &q, qsizetype width) {
     QList<Run> runs;
     QStringList cells;
     SharedCounts counts;
@@ -548,6 +538,26 @@ QList<Run> Store::runs(Deleted deleted) {
             // A row some other hand has changed is left in the file and out of the figures.
         }
     }
+    return runs;
+}
+
+} // namespace
+
+QList<Run> Store::runs(Deleted deleted) {
+    QSqlQuery q(QSqlDatabase::database(m_connection));
+    q.setForwardOnly(true);
+    // An empty file opened to read has no table yet.
+    if (m_version == 0)
+        return {};
+    const qsizetype width = columnCount(m_version);
+    const QString which = m_version >= 2 && deleted == Deleted::Left
+                              ? QStringLiteral(" WHERE deleted = '0'")
+                              : QString();
+    if (!q.exec(QStringLiteral("SELECT %1 FROM runs%2 ORDER BY scored_at, run_id")
+                    .arg(columnList(width), which)))
+        fail(QStringLiteral("The practice log %1 cannot be read: %2.")
+                 .arg(shownPath(), reason(q.lastError())));
+    QList<Run> runs = runsOfRows(q, width);
     q.finish();
     return runs;
 }
@@ -578,20 +588,9 @@ QList<Run> Store::newestRuns(int count, Totals *all) {
                 .arg(columnList(width), live)
                 .arg(count)))
         failed(q);
-    QList<Run> runs;
-    QStringList cells;
-    SharedCounts counts;
-    while (q.next()) {
-        cells.clear();
-        for (int k = 0; k < width; ++k)
-            cells.append(q.value(k).toString());
-        try {
-            runs.prepend(runFromCells(cells, false));
-            counts.share(runs.front());
-        } catch (const CellError &) {
-            // As in runs().
-        }
-    }
+    QList<Run> runs = runsOfRows(q, width);
+    // Read newest first, shown in the order scored.
+    std::reverse(runs.begin(), runs.end());
     q.finish();
     QSqlQuery(db).exec(QStringLiteral("COMMIT"));
     return runs;
