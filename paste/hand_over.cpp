@@ -81,13 +81,15 @@ void handOverClipboard() {
     const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     if (clipboard->ownsClipboard() && x11 && x11->connection())
         offerToManager(x11->connection());
-#endif
     // A manager that took the contents holds the clipboard now; what is still the program's goes
     // with it.
     if (clipboard->ownsClipboard())
         clipboard->clear(QClipboard::Clipboard);
     if (clipboard->ownsSelection())
         clipboard->clear(QClipboard::Selection);
+#endif
+    // Without the program's own X11 code, Qt hands the clipboard on as the system does (it
+    // stays after the program on Windows and macOS): nothing is cleared here.
 }
 
 } // namespace paste

@@ -54,6 +54,9 @@ class DisplayLoss(unittest.TestCase):
     def test_display_goes(self):
         for name, (arguments, environment, open_what, sound) in CASES.items():
             with self.subTest(name):
+                if environment is GNOME and os.environ.get("ORVEX_OWN_X11") == "0":
+                    # The build on Qt alone leaves the display to Qt and its theme.
+                    continue
                 if environment is GNOME and not os.path.exists(GNOME_THEME):
                     # Debian's qt6-gtk-platformtheme; a CI without it is set up wrong.
                     self.assertFalse(os.environ.get("CI"), "no " + GNOME_THEME)

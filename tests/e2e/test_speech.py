@@ -175,7 +175,10 @@ class SpokenByAScreenReader(SessionTestCase):
             mission = "a wheeled model on a track with three dark plates"
             self.assertSaidInOrder(said, [exactly(mission + " panel."), exactly("None."),
                                           containing("Dog in Base")])
-            back = [i for i, t in enumerate(said) if "Dog in Base" in t][1]
+            # The box went back to: the first time it is said after the group (at start, the
+            # window's first stop may be said before or after the screen reader listens).
+            entered = said.index(mission + " panel.")
+            back = next(i for i, t in enumerate(said) if i > entered and "Dog in Base" in t)
             self.assertEqual(said[back - 1], "selected radio button", said)
 
         # The total, once, when it settles, before the focus moves on: none of the flicker's
