@@ -151,8 +151,9 @@ class SpokenByAScreenReader(SessionTestCase):
     # ---- the calculator, as a screen reader user hears it
 
     def test_calculator_spoken(self):
-        # Into the option group of the weight mission and out again.
-        self.keys("Tab", "shift+Tab")
+        # Into the option group of the weight mission and out again, each left long enough for
+        # Orca to say it on a busy machine (it drops a stop the next key overtakes).
+        self.keys("Tab", "shift+Tab", settle=4 * SETTLE)
         # Calculate, eleven stops on, and its reveal.
         self.tab_to("Calculate", 11)
         self.status_names = 0
@@ -217,7 +218,13 @@ class SpokenByAScreenReader(SessionTestCase):
         # Reset, six stops on, pressed; Timer just before it, pressed.
         self.tab_to("Reset", 6)
         self.keys("space")
-        self.keys("shift+Tab", "space", settle=1.5)
+        self.keys("shift+Tab", settle=1.5)
+        self.focused.clear()
+        self.session.key("space")
+        # The timer's window takes the focus, which on a busy machine takes a while.
+        wait_for(lambda: self.pump(0.05) or bool(self.focused), 15,
+                 what="the timer to take the focus")
+        self.pump(2 * SETTLE)
         # In the timer: START!, then two stops on to the clock, and Space on it.
         self.keys("Tab", "space", "Tab", "Tab", settle=1.5)
         self.keys("space", settle=1.5)
