@@ -346,7 +346,8 @@ void PracticeLogTest::deleteUndoAndNotes() {
     QTest::mouseClick(logControl<QPushButton>("undoDelete"), Qt::LeftButton);
     QTRY_COMPARE(table->model()->rowCount(), 3);
     QTRY_COMPARE_WITH_TIMEOUT(runsOnDisk(file).size(), 3, 1000);
-    QVERIFY(std::any_of(runsOnDisk(file).begin(), runsOnDisk(file).end(),
+    const QList<Run> restored = runsOnDisk(file);
+    QVERIFY(std::any_of(restored.begin(), restored.end(),
                         [&](const Run &run) { return run.id == fixture[1].id; }));
     QVERIFY(!logControl<QPushButton>("undoDelete")->isEnabled());
 
