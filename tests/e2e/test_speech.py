@@ -10,6 +10,7 @@ import re
 import shutil
 import signal
 import subprocess
+import sys
 import time
 
 from e2e_fixture import (CALCULATOR_TITLE, PulseServer, SessionTestCase, px, run_tests,
@@ -17,9 +18,11 @@ from e2e_fixture import (CALCULATOR_TITLE, PulseServer, SessionTestCase, px, run
 
 # A point of the calculator where no control is, to put the pointer over the window.
 NOWHERE = (px(6000), px(7300))
-# How long Orca takes to start listening, and to speak what a key caused.
-ORCA_START = 6.0
+# How long Orca may take to start listening (a loaded machine has taken over 20 s), and to
+# speak what a key caused.
+ORCA_START = 90
 SETTLE = 0.8
+HERE = os.path.dirname(os.path.abspath(__file__))
 PHRASE = re.compile(r"^\d\d:\d\d:\d\d(?:\.\d+)? - SPEECH OUTPUT: '(.*)'\s*(?:\{.*\})?\s*$")
 
 
@@ -51,9 +54,18 @@ class SpokenByAScreenReader(SessionTestCase):
         self.speech = s._spawn(["speech-dispatcher", "-s", "-t", "0", "-C", conf],
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.debug_file = os.path.join(s.tmp, "orca-debug.txt")
-        self.orca = s._spawn(["orca", "--debug-file", self.debug_file, "-r"],
+        if os.path.exists(self.debug_file):
+            os.remove(self.debug_file)
+        self.orca = s._spawn([sys.executable, os.path.join(HERE, "orca_alone.py"),
+                              self.debug_file],
                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        time.sleep(ORCA_START)
+        # Orca listens once it has said so.
+        wait_for(lambda: self.orca.poll() is not None or (
+            os.path.exists(self.debug_file)
+            and "Screen reader on." in phrases_of(self.debug_file)), ORCA_START, 0.2,
+            "Orca to start")
+        if self.orca.poll() is not None:
+            self.fail(f"Orca ended as it started, status {self.orca.returncode}")
         self.program = s.start_program()
         from gi.repository import GLib
         self.context = GLib.MainContext.default()
