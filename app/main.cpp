@@ -6,11 +6,15 @@
 #include "core/typed_text.h"
 #include "kit/fonts.h"
 #include "log/practice_log.h"
+#include "paste/field_guard.h"
+#include "paste/hand_over.h"
+#include "platform/display_loss.h"
 #include "startup/display_choice.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QList>
 #include <QLoggingCategory>
 #include <QMutex>
@@ -19,6 +23,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 
 #ifndef ORVEX_VERSION
@@ -68,6 +73,18 @@ public:
                "and exit.",
                "IN.csv");
 
+    const QCommandLineOption logReport =
+        option({"log-report"},
+               "Write the practice log's report (see --log) to a PDF file and exit: the summary, "
+               "the progress picture, each mission's rate and every run's points.",
+               "OUT.pdf");
+    const QCommandLineOption logTeam =
+        option({"log-team"}, "With --log-report: only the runs of this team.", "NAME");
+    const QCommandLineOption logFrom = option(
+        {"log-from"}, "With --log-report: only runs scored on this day or later.", "YYYY-MM-DD");
+    const QCommandLineOption logTo = option(
+        {"log-to"}, "With --log-report: only runs scored on this day or earlier.", "YYYY-MM-DD");
+
     CommandLine() {
         parser.setApplicationDescription(
             QStringLiteral("Points calculator and match timer for a robot competition practice "
@@ -111,11 +128,20 @@ public:
                             .arg(kProgram, quotedAsTyped(parser.positionalArguments().first())));
             return kUsage;
         }
-        if (parser.isSet(exportLog) && parser.isSet(importLog)) {
-            say(stderr, QStringLiteral("%1 exports or imports, one at a time (see %1 --help).\n")
+        if (int(parser.isSet(exportLog)) + int(parser.isSet(importLog)) +
+                int(parser.isSet(logReport)) >
+            1) {
+            say(stderr, QStringLiteral("%1 exports, imports or reports, one at a time (see %1 "
+                                       "--help).\n")
                             .arg(kProgram));
             return kUsage;
         }
+        for (const QCommandLineOption *choice : {&logTeam, &logFrom, &logTo})
+            if (parser.isSet(*choice) && !parser.isSet(logReport)) {
+                say(stderr, QStringLiteral("%1: --%2 goes with --log-report (see %1 --help).\n")
+                                .arg(kProgram, choice->names().first()));
+                return kUsage;
+            }
         return std::nullopt;
     }
 
@@ -174,7 +200,9 @@ public:
     DisplayOpening &operator=(const DisplayOpening &) = delete;
     ~DisplayOpening() { done(); }
 
-    void done() {
+    // `fellBack`: the display opened is not the first tried; Qt's lines about the ones that
+    // could not be opened are left out, unless the user asked for Qt's diagnostics.
+    void done(bool fellBack = false) {
         if (!opening)
             return;
         diagnostics = diagnosticsRequested();
@@ -182,6 +210,9 @@ public:
         QMutexLocker lock(&mutex);
         if (diagnostics)
             qInstallMessageHandler(previous);
+        else if (fellBack)
+            held.removeIf(
+                [](const Held &message) { return message.category.startsWith("qt.qpa"); });
         for (const Held &message : std::as_const(held))
             passOn(message);
         held.clear();
@@ -252,19 +283,33 @@ private:
     }
 };
 
-// --export-log and --import-log: the practice log's library does the work, without a display.
+// --export-log, --import-log and --log-report: the practice log's library does the work,
+// without a display (the report is drawn on Qt's offscreen platform).
 int exchangeLog(const CommandLine &commandLine, char *argv0) {
     int argc = 1;
     char *argv[] = {argv0, nullptr};
-    QCoreApplication application(argc, argv);
+    const bool report = commandLine.isSet(commandLine.logReport);
+    char platformOption[] = "-platform";
+    char offscreen[] = "offscreen";
+    char *reportArgv[] = {argv0, platformOption, offscreen, nullptr};
+    int reportArgc = 3;
+    std::unique_ptr<QCoreApplication> application =
+        report ? std::make_unique<QGuiApplication>(reportArgc, reportArgv)
+               : std::make_unique<QCoreApplication>(argc, argv);
     QString message;
     const practice::Module *module = app::loadPracticeLog(&message);
     int status = 1;
     if (module) {
         const QString log = commandLine.value(commandLine.log);
-        status = commandLine.isSet(commandLine.exportLog)
-                     ? module->exportLog(log, commandLine.value(commandLine.exportLog), &message)
-                     : module->importLog(log, commandLine.value(commandLine.importLog), &message);
+        if (report)
+            status = module->reportLog(log, commandLine.value(commandLine.logReport),
+                                       commandLine.value(commandLine.logTeam),
+                                       commandLine.value(commandLine.logFrom),
+                                       commandLine.value(commandLine.logTo), &message);
+        else if (commandLine.isSet(commandLine.exportLog))
+            status = module->exportLog(log, commandLine.value(commandLine.exportLog), &message);
+        else
+            status = module->importLog(log, commandLine.value(commandLine.importLog), &message);
     }
     say(status == 0 ? stdout : stderr, message + u'\n');
     return status;
@@ -279,14 +324,16 @@ int main(int argc, char *argv[]) {
     CommandLine commandLine;
     if (const std::optional<int> status = commandLine.read(arguments))
         return *status;
-    if (commandLine.isSet(commandLine.exportLog) || commandLine.isSet(commandLine.importLog))
+    if (commandLine.isSet(commandLine.exportLog) || commandLine.isSet(commandLine.importLog) ||
+        commandLine.isSet(commandLine.logReport))
         return exchangeLog(commandLine, argv[0]);
 
     QApplication::setApplicationName(kProgram);
     QApplication::setApplicationVersion(QStringLiteral(ORVEX_VERSION));
     QApplication::setDesktopFileName(kAppId);
-    // Before any thread starts, since it may change the environment.
-    screenReaderBus::leaveOutIfSilent();
+    // While the display opens and the windows are made, the buses of the screen-reader bridge
+    // are asked whether they answer.
+    screenReaderBus::startCheck();
     // Qt sees the program's name alone (see CommandLine), and the platforms the program chose,
     // if any.
     QByteArray platforms =
@@ -300,8 +347,15 @@ int main(int argc, char *argv[]) {
     fonts::startReadingConfiguration();
     DisplayOpening opening;
     QApplication application(qtArgc, qtArgv);
-    opening.done();
-    screenReaderBus::leaveOutIfAnnouncedBusSilent();
+    const startup::DisplayEnvironment environment = startup::DisplayEnvironment::current();
+    const QString opened = QGuiApplication::platformName();
+    opening.done(startup::fellBack(environment, opened));
+    say(stderr, startup::compositorPlaces(kProgram, environment, opened));
+    // A theme's own connection to the display says the display's loss as Qt does.
+    displayLoss::sayWhenLost();
+    screenReaderBus::checkAnnouncedBus();
+    // Every text field, the practice log's too, pastes without waiting on another program.
+    paste::guardTextFields();
 
     // The log asked for is open in another program of this user already (the desktop entry's
     // "Practice log" started again): that program shows its log window, and this one ends.
@@ -309,11 +363,16 @@ int main(int argc, char *argv[]) {
     const QString logPath = commandLine.value(commandLine.log);
     QString logError;
     const practice::Module *logModule = withLog ? app::loadPracticeLog(&logError) : nullptr;
-    if (logModule && logModule->showInRunningProgram(logPath))
+    if (logModule && logModule->showInRunningProgram(logPath)) {
+        fonts::waitForConfiguration();
         return EXIT_SUCCESS;
+    }
 
     // Closing a window ends the program through its own unload handler.
     QApplication::setQuitOnLastWindowClosed(false);
+    // The calculator tells screen readers its names as it is made, which starts the bridge.
+    if (const QString leftOut = screenReaderBus::leaveOutUnlessAnswered(); !leftOut.isEmpty())
+        say(stderr, QStringLiteral("%1: %2\n").arg(kProgram, leftOut));
     app::startProgram();
     if (commandLine.isSet(commandLine.projector))
         app::openProjector();
@@ -328,6 +387,9 @@ int main(int argc, char *argv[]) {
     const int result = QApplication::exec();
     if (practice::PracticeLog *log = app::practiceLog())
         log->offerUnwrittenRuns();
+    // The maker link's address outlasts the program with a clipboard manager that answers, and
+    // one that does not holds up nothing.
+    paste::handOverClipboard();
     app::destroyWindows();
     return result;
 }

@@ -1,23 +1,22 @@
-// Checking that a D-Bus bus answers before Qt's screen-reader bridge connects to it.
+// Checking the buses that Qt's screen-reader bridge will use, before the bridge waits on them.
 #include "app/screen_reader_bus.h"
 
 #include <QtGlobal>
 
 #if defined(Q_OS_LINUX)
+#include "app/bus_round_trip.h"
+
 #include <QByteArray>
-#include <QByteArrayList>
 #include <QDBusConnection>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>
-#include <cerrno>
-#include <cstddef>
+#include <chrono>
 #include <cstdlib>
-#include <cstring>
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
+#include <future>
+#include <optional>
+#include <thread>
+#include <vector>
 #ifdef COMPANION_X11
 #include <xcb/xcb.h>
 #endif
@@ -25,92 +24,86 @@
 namespace screenReaderBus {
 namespace {
 
-// A healthy bus answers within a millisecond or so; this leaves room for a busy machine.
-constexpr int AnswerWaitMs = 1000;
+using busRoundTrip::Answer;
+
+// A healthy bus answers each step within a millisecond or so; the whole check, a dozen steps,
+// is given this long from its start, which leaves room for a busy machine and still shows the
+// window well within a second and a half.
+constexpr int CheckMs = 750;
 
 // An address that no bus listens at, refused at once without a connection being tried.
 constexpr char NoBus[] = "disabled:";
 
-enum class Bus { Answers, Silent, NotAsked };
+// What one part of the check found: nothing amiss, or the bus that did not answer.
+using Finding = std::optional<QString>;
 
-// A value of a bus address, with its %XX escapes undone.
-QByteArray unescaped(const QByteArray &value) {
-    return QByteArray::fromPercentEncoding(value);
+QDeadlineTimer deadline;
+std::vector<std::future<Finding>> checks;
+
+// Runs one part of the check on a thread of its own, which ends by the deadline and is never
+// waited for beyond it.
+template <typename Work> void start(Work work) {
+    std::promise<Finding> promise;
+    checks.push_back(promise.get_future());
+    std::thread([work, promise = std::move(promise)]() mutable {
+        promise.set_value(work());
+    }).detach();
 }
 
-// The socket address of one entry of a bus address ("unix:path=/run/user/1000/bus",
-// "unix:abstract=/tmp/dbus-x,guid=..."); false for any other transport.
-bool socketAddress(const QByteArray &entry, sockaddr_un &address, socklen_t &length) {
-    if (!entry.startsWith("unix:"))
-        return false;
-    std::memset(&address, 0, sizeof address);
-    address.sun_family = AF_UNIX;
-    for (const QByteArray &pair : entry.mid(5).split(',')) {
-        const qsizetype equals = pair.indexOf('=');
-        if (equals < 0)
-            continue;
-        const QByteArray key = pair.left(equals);
-        const QByteArray value = unescaped(pair.mid(equals + 1));
-        const bool abstract = key == "abstract";
-        if ((key != "path" && !abstract) || value.isEmpty() ||
-            value.size() + 1 > qsizetype(sizeof address.sun_path))
-            continue;
-        // An abstract name starts with a NUL byte in place of a path.
-        std::memcpy(address.sun_path + (abstract ? 1 : 0), value.constData(), value.size());
-        length = socklen_t(offsetof(sockaddr_un, sun_path) + (abstract ? 1 : 0) + value.size() +
-                           (abstract ? 0 : 1));
-        return true;
-    }
-    return false;
+QString accessibilityBus(const QByteArray &address) {
+    return QStringLiteral("the accessibility bus at %1").arg(QString::fromLocal8Bit(address));
 }
 
-// Waits for the socket until the deadline; false when the time ran out.
-bool waitFor(int socket, short events, const QDeadlineTimer &deadline) {
-    pollfd watched{socket, events, 0};
-    for (;;) {
-        const int result = poll(&watched, 1, int(deadline.remainingTime()));
-        if (result > 0)
-            return true;
-        if (result == 0 || errno != EINTR)
-            return false;
-    }
+// A bus that the bridge connects to: answered twice, by two connections one after the other,
+// since the bridge's own connection comes after this check's.
+Finding checkBus(const QByteArray &address, const QString &name, const QDeadlineTimer &deadline) {
+    for (int connection = 0; connection < 2; ++connection)
+        if (busRoundTrip::roundTrip(address, deadline) == Answer::Silent)
+            return name;
+    return std::nullopt;
 }
 
-// Connects to one bus socket and asks to authenticate with no mechanism named, to which a bus
-// answers at once with the mechanisms it offers. A socket that cannot be reached is not silent:
-// the bus library gives up on it at once and tries the next address. One whose queue of
-// connections is full is: the bus library would wait for it.
-Bus ask(const sockaddr_un &address, socklen_t length, const QDeadlineTimer &deadline) {
-    const int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (s < 0)
-        return Bus::NotAsked;
-    Bus bus = Bus::NotAsked;
-    if (connect(s, reinterpret_cast<const sockaddr *>(&address), length) == 0) {
-        static const char Greeting[] = "\0AUTH\r\n";
-        if (send(s, Greeting, sizeof Greeting - 1, MSG_NOSIGNAL) < 0)
-            bus = Bus::NotAsked;
-        else // an answer, or the bus closing the connection at once
-            bus = waitFor(s, POLLIN, deadline) ? Bus::Answers : Bus::Silent;
-    } else if (errno == EAGAIN || errno == EINPROGRESS) {
-        bus = Bus::Silent;
+// The session bus, and on it the accessibility bus launcher and the bus it hands out, asked
+// what the bridge asks them, in the same order.
+Finding checkSession(const QByteArray &session, bool alwaysOn, const QDeadlineTimer &deadline) {
+    const QString sessionBus = QStringLiteral("the session bus");
+    const QString launcher = QStringLiteral("the accessibility bus launcher");
+    busRoundTrip::Connection bus(deadline);
+    switch (bus.connect(session)) {
+    case Answer::Refused: // the bridge gives up at once
+        return std::nullopt;
+    case Answer::Silent:
+        return sessionBus;
+    case Answer::Answered:
+        break;
     }
-    close(s);
-    return bus;
-}
-
-// The first entry of the address that can be reached decides, as it does for the bus library.
-Bus check(const QByteArray &busAddress) {
-    const QDeadlineTimer deadline(AnswerWaitMs);
-    for (const QByteArray &entry : busAddress.split(';')) {
-        sockaddr_un address;
-        socklen_t length = 0;
-        if (!socketAddress(entry.trimmed(), address, length))
-            continue;
-        const Bus bus = ask(address, length, deadline);
-        if (bus != Bus::NotAsked)
-            return bus;
+    if (checkBus(session, sessionBus, deadline))
+        return sessionBus;
+    const busRoundTrip::Reply owner =
+        bus.call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                 "NameHasOwner", {"org.a11y.Bus"});
+    if (owner.answer == Answer::Silent)
+        return sessionBus;
+    if (owner.value != "true")
+        return std::nullopt; // no launcher: the bridge waits for one without blocking
+    bool enabled = alwaysOn;
+    for (const char *property : {"ScreenReaderEnabled", "IsEnabled"}) {
+        const busRoundTrip::Reply reply =
+            bus.call("org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Get",
+                     {"org.a11y.Status", property});
+        if (reply.answer == Answer::Silent)
+            return launcher;
+        enabled = enabled || reply.value == "true";
     }
-    return Bus::NotAsked;
+    if (!enabled)
+        return std::nullopt; // the bridge stays off and connects to nothing more
+    const busRoundTrip::Reply address =
+        bus.call("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress");
+    if (address.answer == Answer::Silent)
+        return launcher;
+    if (address.error || address.value.isEmpty())
+        return std::nullopt;
+    return checkBus(address.value, accessibilityBus(address.value), deadline);
 }
 
 #ifdef COMPANION_X11
@@ -134,39 +127,66 @@ QByteArray announcedBus(xcb_connection_t *connection) {
     std::free(atom);
     return address;
 }
-
 #endif
 
 } // namespace
 
-void leaveOutIfSilent() {
-    // The bridge takes the accessibility bus named here, else asks the session bus for one.
+void startCheck() {
+    deadline = QDeadlineTimer(CheckMs);
+    // Read here, before any thread runs, as the bridge reads them.
     const QByteArray accessibility = qgetenv("AT_SPI_BUS_ADDRESS");
-    const QByteArray bus =
-        accessibility.isEmpty() ? qgetenv("DBUS_SESSION_BUS_ADDRESS") : accessibility;
-    if (bus.isEmpty() || check(bus) != Bus::Silent)
-        return;
-    // With no accessibility bus named and a session bus that refuses at once, the bridge gives
-    // up without a word. Nothing else in the program uses the session bus.
-    qunsetenv("AT_SPI_BUS_ADDRESS");
-    qputenv("DBUS_SESSION_BUS_ADDRESS", NoBus);
+    const QByteArray session = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    const bool alwaysOn = qEnvironmentVariableIsSet("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
+    if (!accessibility.isEmpty()) {
+        // The bridge takes the bus named here and nothing else.
+        start([accessibility, until = deadline] {
+            return checkBus(accessibility, accessibilityBus(accessibility), until);
+        });
+    } else if (!session.isEmpty()) {
+        start([session, alwaysOn, until = deadline] {
+            return checkSession(session, alwaysOn, until);
+        });
+    }
 }
 
-void leaveOutIfAnnouncedBusSilent() {
+void checkAnnouncedBus() {
 #ifdef COMPANION_X11
-    // The announced bus is only looked for when no bus is named and the session bus works.
-    if (qEnvironmentVariableIsSet("AT_SPI_BUS_ADDRESS") ||
-        qgetenv("DBUS_SESSION_BUS_ADDRESS") == NoBus)
+    // The announced bus is only looked for when no bus is named.
+    if (!qEnvironmentVariableIsEmpty("AT_SPI_BUS_ADDRESS") ||
+        qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
         return;
     const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     if (!x11 || !x11->connection())
         return;
     const QByteArray bus = announcedBus(x11->connection());
-    if (bus.isEmpty() || check(bus) != Bus::Silent)
-        return;
-    // The bridge asks for its connection by this name, and is handed the one already made.
-    QDBusConnection::connectToBus(QString::fromLatin1(NoBus), QStringLiteral("a11y"));
+    if (!bus.isEmpty())
+        start([bus, until = deadline] { return checkBus(bus, accessibilityBus(bus), until); });
 #endif
+}
+
+QString leaveOutUnlessAnswered() {
+    Finding finding;
+    bool late = false;
+    for (std::future<Finding> &check : checks) {
+        // The check's own waits end by the deadline; a little more covers the thread's ending.
+        if (check.wait_until(deadline.deadline<std::chrono::steady_clock>() +
+                             std::chrono::milliseconds(100)) == std::future_status::ready) {
+            if (const Finding found = check.get(); found && !finding)
+                finding = found;
+        } else {
+            late = true;
+        }
+    }
+    checks.clear();
+    if (!finding && !late)
+        return {};
+    // The bridge asks for its connections by these names, and is handed the closed ones.
+    QDBusConnection::connectToBus(QString::fromLatin1(NoBus),
+                                  QStringLiteral("qt_default_session_bus"));
+    QDBusConnection::connectToBus(QString::fromLatin1(NoBus), QStringLiteral("a11y"));
+    return QStringLiteral("%1 did not answer in time, so screen readers cannot follow the "
+                          "program in this run.")
+        .arg(finding ? *finding : QStringLiteral("a bus of the desktop's"));
 }
 
 } // namespace screenReaderBus
@@ -175,8 +195,11 @@ void leaveOutIfAnnouncedBusSilent() {
 
 // Elsewhere screen readers do not reach the program through D-Bus: nothing to check.
 namespace screenReaderBus {
-void leaveOutIfSilent() {}
-void leaveOutIfAnnouncedBusSilent() {}
+void startCheck() {}
+void checkAnnouncedBus() {}
+QString leaveOutUnlessAnswered() {
+    return {};
+}
 } // namespace screenReaderBus
 
 #endif

@@ -6,6 +6,7 @@
 #include "log/practice_log.h"
 #include "timer/form2.h"
 #include "timer/projector.h"
+#include "timer/projector_place.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -85,6 +86,30 @@ void addPracticeLogKey(QWidget &window) {
     QObject::connect(key, &QShortcut::activated, &showPracticeLogWindow);
 }
 
+// The calculator and the timer are of fixed size, and no title bar of a window manager on X11
+// offers to maximise them. Qt's own title bar on Wayland (GNOME's compositor leaves it to the
+// program) has a maximise button all the same, and a maximised window is its fixed layout thrown
+// to the screen's corner: the window stays as it was.
+class NeverMaximised : public QObject {
+public:
+    explicit NeverMaximised(QWidget *window)
+        : QObject(window) {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        auto *window = static_cast<QWidget *>(watched);
+        if (event->type() == QEvent::WindowStateChange &&
+            (window->windowState() & Qt::WindowMaximized))
+            // After Qt has finished with the change.
+            QTimer::singleShot(0, window, [window] {
+                window->setWindowState(window->windowState() & ~Qt::WindowMaximized);
+            });
+        return false;
+    }
+};
+
 void stopEverything(QWidget *window) {
     if (!window)
         return;
@@ -102,6 +127,7 @@ void startProgram() {
 Form1 &calculatorWindow() {
     if (!calculator) {
         calculator = std::make_unique<Form1>();
+        new NeverMaximised(calculator.get());
         QObject::connect(calculator.get(), &Form1::timerRequested,
                          [] { showInPlaceOf(timerWindow(), *calculator); });
         QObject::connect(calculator.get(), &Form1::unloaded, &endProgram);
@@ -113,6 +139,7 @@ Form1 &calculatorWindow() {
 Form2 &timerWindow() {
     if (!timer) {
         timer = std::make_unique<Form2>();
+        new NeverMaximised(timer.get());
         QObject::connect(timer.get(), &Form2::calculatorRequested,
                          [] { showInPlaceOf(calculatorWindow(), *timer); });
         QObject::connect(timer.get(), &Form2::unloaded, &endProgram);
@@ -150,70 +177,31 @@ ProjectorClock *existingProjectorWindow() {
 }
 
 namespace {
-// Beside the reference window (the calculator, or the timer when it shows), never over it: right
-// of it, else left of it, made smaller to fit if need be (keeping its proportions, down to its
-// least size); where neither side has room, below or above it the same way; on a screen with no
-// room around it at all, at the screen's top right.
+// Beside the reference window (the calculator, or the timer when it shows), never over it.
 void showBeside(ProjectorClock &clock, const QWidget &reference) {
     QScreen *shared = reference.screen();
     const QRect available = shared ? shared->availableGeometry() : QRect(0, 0, 1280, 1024);
     const QRect next = reference.frameGeometry();
+    const QRect inside = reference.geometry();
     // The projector's frame will be as wide as the reference's: the same window manager's.
-    const QMargins frame(
-        reference.geometry().left() - next.left(), reference.geometry().top() - next.top(),
-        next.right() - reference.geometry().right(), next.bottom() - reference.geometry().bottom());
-    const QSize outside(frame.left() + frame.right(), frame.top() + frame.bottom());
-    const QSize strips[] = {
-        {available.right() - next.right(), available.height()},  // right
-        {next.left() - available.left(), available.height()},    // left
-        {available.width(), available.bottom() - next.bottom()}, // below
-        {available.width(), next.top() - available.top()},       // above
-    };
-    const QSize wanted = clock.size();
-    int best = -1;
-    QSize bestSize;
-    // Beside it first (right, left), else below or above it.
-    for (int i = 0; i < 4 && !(best >= 0 && i == 2); ++i) {
-        const QSize room = strips[i] - outside - QSize(1, 1);
-        if (room.width() <= 0 || room.height() <= 0)
-            continue;
-        const QSize fitted =
-            wanted.boundedTo(room) == wanted ? wanted : wanted.scaled(room, Qt::KeepAspectRatio);
-        if (fitted.width() < clock.minimumWidth() || fitted.height() < clock.minimumHeight())
-            continue;
-        if (best < 0 || (bestSize != wanted &&
-                         fitted.width() * fitted.height() > bestSize.width() * bestSize.height())) {
-            best = i;
-            bestSize = fitted;
-        }
-    }
-    if (best < 0) {
-        clock.move(available.right() - clock.width() - outside.width(), available.top());
-        clock.show();
-        return;
-    }
-    clock.resize(bestSize);
-    const QSize size = bestSize + outside;
-    const auto within = [](int value, int low, int high) {
-        return std::max(low, std::min(value, high));
-    };
-    const int x = within(next.left(), available.left(), available.right() + 1 - size.width());
-    const int y = within(next.top(), available.top(), available.bottom() + 1 - size.height());
-    const QPoint places[] = {{next.right() + 1, y},
-                             {next.left() - size.width(), y},
-                             {x, next.bottom() + 1},
-                             {x, next.top() - size.height()}};
-    clock.move(places[best]);
+    const QMargins frame(inside.left() - next.left(), inside.top() - next.top(),
+                         next.right() - inside.right(), next.bottom() - inside.bottom());
+    const projectorPlace::Place place =
+        projectorPlace::beside(available, next, frame, clock.size(), clock.minimumSize());
+    clock.resize(place.size);
+    clock.move(place.frameTopLeft);
     clock.show();
 }
 
-// Waits until a window just shown is on screen: by then the window manager has framed and
-// placed it, and its frame is where the user sees it. Before, it may still be moved (openbox
-// centres a window only as it maps it). Gives up waiting after a second, for a window manager
-// that keeps the window off screen.
+// Waits until a window just shown has been placed by the window manager: on screen, with its
+// frame known, and no move for a moment. Before, it may still be moved: openbox centres a
+// window only as it maps it, and KWin (through Xwayland) shows it first and frames and moves it
+// after. A window manager that draws no frame (or announces none) is taken at its word once it
+// has moved the window. Gives up waiting after a while, for one that does neither (no window
+// manager at all) or keeps the window off screen.
 class PlacedWaiter : public QObject {
 public:
-    // Runs `then` once the window is on screen, unless a wait is on already.
+    // Runs `then` once the window is placed, unless a wait is on already.
     static void start(QWindow *window, std::function<void()> then) {
         if (current.isNull())
             current = new PlacedWaiter(window, std::move(then));
@@ -221,32 +209,56 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
-        if (watched == window && event->type() == QEvent::Expose)
-            // After Qt has taken the expose in: the events before it moved the window.
-            QTimer::singleShot(0, this, [this] {
-                if (window->isExposed())
-                    finish();
-            });
+        if (watched != window)
+            return false;
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+            if (window->isExposed())
+                movedSinceShown = true;
+            settle.start();
+            break;
+        case QEvent::Expose:
+            settle.start();
+            break;
+        default:
+            break;
+        }
         return false;
     }
 
 private:
+    // How long the window stays still before it counts as placed: a window manager sends its
+    // frame and its move within a few milliseconds of each other.
+    static constexpr int Still = 150;
+    static constexpr int GiveUp = 1500;
+
     QWindow *window;
     std::function<void()> then;
+    QTimer settle;
+    bool movedSinceShown = false;
     static inline QPointer<PlacedWaiter> current;
 
     PlacedWaiter(QWindow *window, std::function<void()> then)
         : QObject(window)
         , window(window)
         , then(std::move(then)) {
+        settle.setSingleShot(true);
+        settle.setInterval(Still);
+        QObject::connect(&settle, &QTimer::timeout, this, [this] {
+            if (this->window->isExposed() &&
+                (!this->window->frameMargins().isNull() || movedSinceShown))
+                finish();
+        });
         window->installEventFilter(this);
-        QTimer::singleShot(1000, this, [this] { finish(); });
+        QTimer::singleShot(GiveUp, this, [this] { finish(); });
     }
 
     void finish() {
         if (!then)
             return;
         window->removeEventFilter(this);
+        settle.stop();
         const std::function<void()> next = std::exchange(then, nullptr);
         current = nullptr;
         deleteLater();
@@ -290,6 +302,14 @@ void openPracticeLog(std::unique_ptr<practice::PracticeLog> log) {
         if (timer)
             addPracticeLogKey(*timer);
     }
+    // A run's sheet loaded from the log: shown in the calculator, which comes forward.
+    practiceLogOpen->setSheetLoader([](const ScoreSheet &sheet) {
+        Form1 &form = calculatorWindow();
+        form.showSheet(sheet);
+        form.show();
+        form.raise();
+        form.activateWindow();
+    });
     QWidget &window = practiceLogOpen->window();
     // Beside the calculator when there is room on its right, else where the system puts it.
     const QWidget &next = calculatorWindow();

@@ -27,6 +27,7 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -452,6 +453,8 @@ void Form1::Command1_Click() {
 
 void Form1::Command2_Click() {
     ResetScoreSheet();
+    // A screen reader says only the key that pressed the button: the sheet says it was cleared.
+    screenReader::announce(this, QStringLiteral("Sheet cleared"));
 }
 
 void Form1::ResetScoreSheet() {
@@ -471,6 +474,36 @@ void Form1::ResetScoreSheet() {
     Check5->setChecked(false);
     Combo5->setEditText(QString::number(0));
     showRack(ballRack.refilled());
+}
+
+void Form1::showSheet(const ScoreSheet &sheet) {
+    (sheet.chairInBase ? Option1 : sheet.chairUnderTable ? Option2 : Option3)->setChecked(true);
+    (sheet.weightBetweenMarks      ? Option4
+     : sheet.weightHigherThanMarks ? Option5
+                                   : Option6)
+        ->setChecked(true);
+    (sheet.tiltedPlatformOnly     ? Option7
+     : sheet.balancedPlatformOnly ? Option8
+                                  : Option9)
+        ->setChecked(true);
+    Check1->setChecked(sheet.dogInBase);
+    Check2->setChecked(sheet.burnersBlack);
+    Check3->setChecked(sheet.greenBottleInBase);
+    Check4->setChecked(sheet.plantsBaseOnWhite);
+    Check5->setChecked(sheet.pointersParallel);
+    Combo1->setEditText(sheet.pinsDown);
+    Combo2->setEditText(sheet.flagsUp);
+    Combo3->setEditText(sheet.blueSquares);
+    Combo4->setEditText(sheet.orangeSquares);
+    Combo5->setEditText(sheet.loopsInBase);
+    moveBeam(std::clamp(sheet.beamIndex, 0, 48));
+    rack::BallRack next;
+    next.centreBallColour = static_cast<int16::Value>(sheet.centreBallColour);
+    next.leftBallCount = static_cast<int16::Value>(sheet.leftBallCount);
+    next.rightBallCount = static_cast<int16::Value>(sheet.rightBallCount);
+    next.leftSideBlue = sheet.leftSideColour != colours::LightRed;
+    showRack(next);
+    showSideColours();
 }
 
 // ---- the scoring rules and the reveal

@@ -26,6 +26,10 @@ public:
     // The address of the maker's page, shown by the link label and put on the clipboard.
     static const QString PageAddress;
 
+    // A sheet scored earlier, set in every input as the user would have set it: the options,
+    // ticks and counts, the beam, the balls and the sides' colours. Calculate then scores it.
+    void showSheet(const ScoreSheet &sheet);
+
 signals:
     // "Timer": the timer window is to be shown; this window hides itself.
     void timerRequested();

@@ -48,4 +48,6 @@ struct ScoreSheet {
     int rightBallCount = 3;
     int centreBallColour = 2;                         // 0 blue, 1 red, 2 yellow, 3 empty
     colours::Rgb leftSideColour = colours::LightBlue; // background of the "L" label
+
+    bool operator==(const ScoreSheet &) const = default;
 };

@@ -32,6 +32,10 @@ void startReadingConfiguration() {
     fontConfiguration::startReading();
 }
 
+void waitForConfiguration() {
+    fontConfiguration::waitUntilRead();
+}
+
 QFont song(qreal points, QFont::Weight weight) {
     QFont font;
     static const QStringList families =

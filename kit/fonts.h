@@ -9,6 +9,9 @@ namespace fonts {
 // of its own, for a program that is about to connect to the display, which takes as long or
 // longer: the first font the windows ask for then finds it read, or waits for the rest.
 void startReadingConfiguration();
+// Returns once that reading is done: before a program ends without opening a window, so that
+// the reading is not cut off half way.
+void waitForConfiguration();
 
 // The Song-style face the layout names for its larger captions; where it is missing,
 // a Song face from the system stands in (AR PL UMing on Debian).

@@ -104,6 +104,7 @@ bool KeyboardStop::eventFilter(QObject *watched, QEvent *event) {
         }
     case Kind::Button:
     case Kind::Link:
+    case Kind::Reading:
         if (key->key() != Qt::Key_Space && key->key() != Qt::Key_Return &&
             key->key() != Qt::Key_Enter)
             return false;

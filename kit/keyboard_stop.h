@@ -15,9 +15,10 @@ class KeyboardStop : public QObject {
 public:
     // What the control is to a keyboard or screen-reader user.
     enum class Kind {
-        Slider, // takes the arrow keys, Page Up, Page Down, Home and End
-        Button, // Space or Return presses it
-        Link,   // Space or Return follows it
+        Slider,  // takes the arrow keys, Page Up, Page Down, Home and End
+        Button,  // Space or Return presses it
+        Link,    // Space or Return follows it
+        Reading, // shows a reading that changes by itself; Space or Return asks for it again
     };
 
     // The stop belongs to the control, which from now on takes the focus by Tab (never by a click).

@@ -39,6 +39,8 @@ public:
                 return QAccessible::Button;
             case KeyboardStop::Kind::Link:
                 return QAccessible::Link;
+            case KeyboardStop::Kind::Reading:
+                return QAccessible::StaticText;
             }
         }
         if (readingOf(widget()) == Reading::Status)
@@ -116,7 +118,8 @@ private:
     }
     bool isPressable() const {
         const KeyboardStop *s = stop();
-        return s && s->kind() != KeyboardStop::Kind::Slider;
+        return s &&
+               (s->kind() == KeyboardStop::Kind::Button || s->kind() == KeyboardStop::Kind::Link);
     }
 
     bool m_label;

@@ -2,9 +2,11 @@
 // totals over time with their running mean. Each also tells screen readers its facts in words.
 #pragma once
 
+#include "log/progress_chart.h"
 #include "log/statistics.h"
 
 #include <QWidget>
+#include <map>
 
 namespace practice {
 
@@ -27,6 +29,11 @@ class TotalsChart : public QWidget {
 public:
     explicit TotalsChart(QWidget *parent = nullptr);
     void setPoints(const QList<ChartPoint> &points);
+    // One run's point put in at `at` (in the order scored) or taken out; the running means of
+    // those after it follow, as totalsOverTime gives them.
+    void insertPoint(qsizetype at, const QDateTime &scoredAt, int total);
+    void removePoint(qsizetype at);
+    const QList<ChartPoint> &points() const { return m_points; }
     QSize sizeHint() const override;
 
     // The colours of the two lines, also named in the legend.
@@ -37,7 +44,14 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void meansFrom(qsizetype at);
+    void describe();
+
     QList<ChartPoint> m_points;
+    // What paintEvent draws, worked out from the points when they have changed.
+    std::optional<ProgressPicture> m_picture;
+    qint64 m_sum = 0;            // of the totals
+    std::map<int, int> m_totals; // how many points have each total
 };
 
 } // namespace practice

@@ -19,6 +19,30 @@ QByteArray exportRuns(const QList<Run> &runs) {
     return bytes;
 }
 
+QByteArray exportMissionSheet(const QList<Run> &runs) {
+    QStringList scored{QStringLiteral("Mission")}, teams{QStringLiteral("Team")};
+    std::array<QStringList, MissionCount> missions;
+    QStringList totals{QStringLiteral("Total")};
+    for (int m = 0; m < MissionCount; ++m)
+        missions[m] << QLatin1String(MissionNames[m]);
+    for (const Run &run : runs) {
+        if (run.deleted)
+            continue;
+        scored << run.scoredAt.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+        teams << csv::guardedText(run.team);
+        for (int m = 0; m < MissionCount; ++m)
+            missions[m] << QString::number(run.points.points[m]);
+        totals << QString::number(run.total());
+    }
+    QByteArray bytes("\xEF\xBB\xBF");
+    bytes += csv::formatRecord(scored);
+    bytes += csv::formatRecord(teams);
+    for (const QStringList &row : missions)
+        bytes += csv::formatRecord(row);
+    bytes += csv::formatRecord(totals);
+    return bytes;
+}
+
 namespace {
 [[noreturn]] void failAt(int line, const QString &what) {
     throw ImportError{line, QStringLiteral("Line %1: %2.").arg(line).arg(what)};

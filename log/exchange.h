@@ -11,6 +11,11 @@ namespace practice {
 // A byte-order mark, the header and one row per run, in the order given.
 QByteArray exportRuns(const QList<Run> &runs);
 
+// The sheet teams keep by hand, for a spreadsheet: a row per mission and a column per run (in
+// the order given), headed by when each run was scored (local time) and its team, and a last
+// row of totals. Deleted runs are left out. Not read back: exportRuns is the file to share.
+QByteArray exportMissionSheet(const QList<Run> &runs);
+
 // Every run of an exported file, or an ImportError naming the first line that is wrong: a file
 // is taken whole or not at all. Files of the first columns only are read too, and blank lines at
 // the end (a spreadsheet may save them) are left out.

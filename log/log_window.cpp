@@ -2,6 +2,7 @@
 #include "log/log_window.h"
 
 #include "log/charts.h"
+#include "log/run_details.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -16,17 +17,41 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <limits>
+#include <numeric>
 
 namespace practice {
 
-void RunsModel::setRuns(QList<Run> newestFirst) {
+RunsModel::RunsModel(QList<Run> *all, QObject *parent)
+    : QAbstractTableModel(parent)
+    , m_all(all) {}
+
+void RunsModel::setRows(std::vector<int> places) {
     beginResetModel();
-    m_runs = std::move(newestFirst);
+    m_places = std::move(places);
     endResetModel();
 }
 
+void RunsModel::insertRun(int row, int place) {
+    beginInsertRows({}, row, row);
+    m_places.insert(m_places.begin() + row, place);
+    endInsertRows();
+}
+
+void RunsModel::removeRun(int row) {
+    beginRemoveRows({}, row, row);
+    m_places.erase(m_places.begin() + row);
+    endRemoveRows();
+}
+
+void RunsModel::forget(int place) {
+    for (int &k : m_places)
+        if (k > place)
+            --k;
+}
+
 int RunsModel::rowCount(const QModelIndex &parent) const {
-    return parent.isValid() ? 0 : int(m_runs.size());
+    return parent.isValid() ? 0 : int(m_places.size());
 }
 
 int RunsModel::columnCount(const QModelIndex &parent) const {
@@ -34,9 +59,9 @@ int RunsModel::columnCount(const QModelIndex &parent) const {
 }
 
 QVariant RunsModel::data(const QModelIndex &index, int role) const {
-    if (!index.isValid() || index.row() >= m_runs.size())
+    if (!index.isValid() || index.row() >= rowCount())
         return {};
-    const Run &run = m_runs[index.row()];
+    const Run &run = runAt(index.row());
     if (role == Qt::DisplayRole || role == Qt::EditRole || role == Qt::AccessibleTextRole) {
         switch (index.column()) {
         case Time:
@@ -83,10 +108,11 @@ Qt::ItemFlags RunsModel::flags(const QModelIndex &index) const {
 }
 
 bool RunsModel::setData(const QModelIndex &index, const QVariant &value, int role) {
-    if (role != Qt::EditRole || index.column() != Note || index.row() >= m_runs.size())
+    if (role != Qt::EditRole || index.column() != Note || index.row() >= rowCount())
         return false;
-    Run &run = m_runs[index.row()];
-    const QString note = value.toString();
+    Run &run = editableRunAt(index.row());
+    // As long as a note may be, so that every laptop can take it.
+    const QString note = value.toString().left(NoteLongest);
     if (note == run.note)
         return true;
     run.note = note;
@@ -117,7 +143,7 @@ LogWindow::LogWindow(QWidget *parent)
     m_to->setCalendarPopup(true);
     m_to->setAccessibleName(QStringLiteral("To date"));
 
-    m_model = new RunsModel(this);
+    m_model = new RunsModel(&m_all, this);
     m_table = new QTableView(this);
     m_table->setObjectName(QStringLiteral("runs"));
     m_table->setAccessibleName(QStringLiteral("Runs, newest first"));
@@ -211,6 +237,19 @@ LogWindow::LogWindow(QWidget *parent)
     connect(deleteKey, &QAction::triggered, this, &LogWindow::deleteRun);
     connect(undoKey, &QAction::triggered, this, &LogWindow::undoDelete);
     connect(m_delete, &QPushButton::clicked, this, &LogWindow::deleteRun);
+    // A double-click on a note edits it; on the time or the total it opens the run.
+    connect(m_table, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
+        if (index.column() != RunsModel::Note)
+            openRun(index.row());
+    });
+    auto *openKey = new QAction(this);
+    openKey->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    openKey->setShortcutContext(Qt::WidgetShortcut);
+    m_table->addAction(openKey);
+    connect(openKey, &QAction::triggered, this, [this] {
+        if (m_table->currentIndex().isValid())
+            openRun(m_table->currentIndex().row());
+    });
     connect(m_undo, &QPushButton::clicked, this, &LogWindow::undoDelete);
     connect(exportButton, &QPushButton::clicked, this, &LogWindow::exportRuns);
     connect(importButton, &QPushButton::clicked, this, &LogWindow::importRuns);
@@ -237,37 +276,306 @@ void LogWindow::showClub(QWidget *bar, std::function<bool(const Run &)> keep) {
     m_table->horizontalHeader()->setStretchLastSection(false);
     m_table->horizontalHeader()->setSectionResizeMode(RunsModel::Note, QHeaderView::Stretch);
     static_cast<QGridLayout *>(layout())->addWidget(bar, 3, 0, 1, 2);
-    scheduleRefresh();
+    refresh();
+}
+
+namespace {
+
+// A run's place in the order scored: its time, then its place in the list.
+using Key = std::pair<qint64, int>;
+
+qint64 msecsOf(const Run &run) {
+    return run.scoredAt.toMSecsSinceEpoch();
+}
+
+qint64 startOfDayUtc(QDate day) {
+    return QDateTime(day, QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
+}
+
+// No local time is a day or more from UTC.
+constexpr qint64 Day = 24 * 3600 * 1000LL;
+
+} // namespace
+
+QString LogWindow::currentId() const {
+    const QModelIndex current = m_table->currentIndex();
+    return current.isValid() && current.row() < m_model->rowCount()
+               ? m_model->runAt(current.row()).id
+               : QString();
 }
 
 void LogWindow::setRuns(const QList<Run> &runs) {
+    const QString selected = currentId();
     m_all = runs;
-    scheduleRefresh();
+    m_reorder = true;
+    m_partial = false;
+    m_allFigures.reset();
+    refreshFrom(selected);
 }
 
-// Changes that come together (a run recorded, the list read again) are shown together, once
-// the handler that made them has returned: a Calculate does not wait for the figures.
-void LogWindow::scheduleRefresh() {
-    if (m_refreshScheduled)
+void LogWindow::setNewestRuns(const QList<Run> &newest, int count, int best, qint64 sum) {
+    const QString selected = currentId();
+    m_all = newest;
+    m_reorder = true;
+    m_partial = true;
+    m_allFigures = Totals{count, best, sum};
+    m_missingBefore = std::numeric_limits<qint64>::max();
+    for (const Run &run : newest)
+        m_missingBefore = std::min(m_missingBefore, msecsOf(run));
+    refreshFrom(selected);
+}
+
+void LogWindow::spanDays(QDate *from, QDate *to) const {
+    // As runsIn reads the span; all runs are picked whatever the time.
+    const Span span = Span(m_span->currentIndex());
+    if (span == Span::All) {
+        *from = *to = QDate();
         return;
-    m_refreshScheduled = true;
-    QTimer::singleShot(0, this, [this] {
-        if (m_refreshScheduled)
-            refresh();
-    });
+    }
+    const QDate today = m_now().toLocalTime().date();
+    switch (span) {
+    case Span::All:
+        return;
+    case Span::Today:
+        *from = *to = today;
+        return;
+    case Span::ThisWeek:
+        *from = today.addDays(1 - today.dayOfWeek());
+        *to = today;
+        return;
+    case Span::Dates:
+        *from = m_from->date();
+        *to = m_to->date();
+        return;
+    }
+}
+
+bool LogWindow::picks(const Run &run) const {
+    if (m_keep && !m_keep(run))
+        return false;
+    if (!m_pickedFrom.isValid() && !m_pickedTo.isValid())
+        return true;
+    const QDate day = run.scoredAt.toLocalTime().date();
+    return (!m_pickedFrom.isValid() || day >= m_pickedFrom) &&
+           (!m_pickedTo.isValid() || day <= m_pickedTo);
+}
+
+// The runs of the span, in the order scored: those whose time is more than a day inside its
+// first and last day are in it whatever the time zone, those more than a day outside are not,
+// and only those between are asked their local date.
+std::vector<int> LogWindow::pick() const {
+    if (m_keep) {
+        // A club's pick of team and table: each run asked.
+        std::vector<int> picked;
+        for (int k : m_order)
+            if (picks(m_all.at(k)))
+                picked.push_back(k);
+        return picked;
+    }
+    if (!m_pickedFrom.isValid() && !m_pickedTo.isValid())
+        return m_order;
+    const qint64 low = m_pickedFrom.isValid() ? startOfDayUtc(m_pickedFrom)
+                                              : std::numeric_limits<qint64>::min() / 2;
+    const qint64 high = m_pickedTo.isValid() ? startOfDayUtc(m_pickedTo.addDays(1))
+                                             : std::numeric_limits<qint64>::max() / 2;
+    const auto earlier = [this](int k, qint64 t) { return m_times[k] < t; };
+    const auto first = std::lower_bound(m_order.begin(), m_order.end(), low - Day, earlier);
+    const auto end = std::lower_bound(first, m_order.end(), high + Day, earlier);
+    std::vector<int> picked;
+    picked.reserve(end - first);
+    for (auto k = first; k != end; ++k) {
+        const qint64 t = m_times[*k];
+        if ((t >= low + Day && t < high - Day) || picks(m_all.at(*k)))
+            picked.push_back(*k);
+    }
+    return picked;
+}
+
+// Whether the runs picked are every run of the span: once every run is in, and while only the
+// newest are, when the span starts more than a day after the last run missing.
+bool LogWindow::pickedWhole() const {
+    return !m_partial ||
+           (m_pickedFrom.isValid() && m_missingBefore < startOfDayUtc(m_pickedFrom) - Day);
+}
+
+int LogWindow::lastTotal() const {
+    return m_picked.empty() ? 0 : m_all.at(m_picked.back()).total();
+}
+
+void LogWindow::refresh() {
+    refreshFrom(currentId());
+}
+
+// The rows and figures put together from every run, for the span picked.
+void LogWindow::refreshFrom(const QString &selected) {
+    const Span span = Span(m_span->currentIndex());
+    m_from->setEnabled(span == Span::Dates);
+    m_to->setEnabled(span == Span::Dates);
+    spanDays(&m_pickedFrom, &m_pickedTo);
+    if (m_reorder) {
+        // The runs in the order scored, those of one time in the order given (as the stable
+        // sorts of totalsOverTime and of the rows put them). The log reads them in that order.
+        m_times.resize(m_all.size());
+        for (qsizetype k = 0; k < m_all.size(); ++k)
+            m_times[k] = msecsOf(m_all.at(k));
+        m_order.resize(m_all.size());
+        std::iota(m_order.begin(), m_order.end(), 0);
+        if (!std::is_sorted(m_times.begin(), m_times.end()))
+            std::stable_sort(m_order.begin(), m_order.end(),
+                             [this](int a, int b) { return m_times[a] < m_times[b]; });
+        m_reorder = false;
+    }
+    m_picked = pick();
+    m_figures.clear();
+    QList<ChartPoint> points;
+    if (pickedWhole())
+        points.reserve(qsizetype(m_picked.size()));
+    qint64 sum = 0;
+    for (int k : m_picked) {
+        const Run &run = m_all.at(k);
+        m_figures.add(run);
+        sum += run.total();
+        if (pickedWhole())
+            points.append({run.scoredAt, run.total(), double(sum) / double(points.size() + 1)});
+    }
+    showFigures();
+    m_chart->setPoints(points);
+    // Newest first, those of one time in the order given.
+    std::vector<int> rows(m_picked.size());
+    for (std::size_t k = 0, n = m_picked.size(); k < n;) {
+        std::size_t same = k + 1;
+        while (same < n && m_times[m_picked[n - 1 - same]] == m_times[m_picked[n - 1 - k]])
+            ++same;
+        for (std::size_t j = k; j < same; ++j)
+            rows[j] = m_picked[n - same + (j - k)];
+        k = same;
+    }
+    m_model->setRows(std::move(rows));
+    for (int row = 0; !selected.isEmpty() && row < m_model->rowCount(); ++row)
+        if (m_model->runAt(row).id == selected) {
+            m_table->setCurrentIndex(m_model->index(row, RunsModel::Time));
+            break;
+        }
+    m_delete->setEnabled(m_model->rowCount() > 0);
+    emit refreshed();
+}
+
+void LogWindow::showFigures() {
+    if (!pickedWhole()) {
+        // Only the newest runs are in: the summary the log gave for all runs, else none yet.
+        QString summary = QStringLiteral("Reading the runs...");
+        if (!m_keep && !m_pickedFrom.isValid() && !m_pickedTo.isValid() && m_allFigures)
+            summary = describeSummary(Summary{m_allFigures->count, m_allFigures->best,
+                                              double(m_allFigures->sum) / m_allFigures->count,
+                                              lastTotal()});
+        m_summary->setText(summary);
+        m_rates->setRates(RunningFigures().rates());
+        return;
+    }
+    m_summary->setText(describeSummary(m_figures.summary(lastTotal())));
+    m_rates->setRates(m_figures.rates());
 }
 
 void LogWindow::addRun(const Run &run, bool replaces) {
     // A run replaced is one recorded a moment ago: look from the end. A new run is not looked
     // for among a season of runs.
-    const auto same = replaces ? std::find_if(m_all.rbegin(), m_all.rend(),
-                                              [&](const Run &r) { return r.id == run.id; })
-                               : m_all.rend();
-    if (same != m_all.rend())
-        *same = run;
-    else
+    qsizetype same = -1;
+    if (replaces)
+        for (qsizetype k = m_all.size() - 1; k >= 0 && same < 0; --k)
+            if (m_all.at(k).id == run.id)
+                same = k;
+    QDate from, to;
+    spanDays(&from, &to);
+    if (from != m_pickedFrom || to != m_pickedTo || m_partial) {
+        // The day has changed since the runs were picked, or only the newest runs are in: the
+        // runs are picked again.
+        if (m_allFigures) {
+            const int old = same >= 0 ? m_all.at(same).total() : 0;
+            if (same >= 0 && old >= m_allFigures->best && run.total() < old)
+                m_allFigures.reset(); // the best may have gone
+            else {
+                m_allFigures->count += same >= 0 ? 0 : 1;
+                m_allFigures->sum += run.total() - old;
+                m_allFigures->best = std::max(m_allFigures->best, run.total());
+            }
+        }
+        const QString selected = currentId();
+        if (same >= 0)
+            m_all[same] = run;
+        else
+            m_all.append(run);
+        m_reorder = true;
+        refreshFrom(selected);
+        return;
+    }
+    if (same >= 0) {
+        takeOut(int(same));
+        m_all[same] = run;
+        m_times[same] = msecsOf(run);
+        putIn(int(same));
+    } else {
         m_all.append(run);
-    scheduleRefresh();
+        m_times.push_back(msecsOf(run));
+        putIn(int(m_all.size() - 1));
+    }
+    showChange();
+}
+
+namespace {
+// The order scored, and the order of the rows (newest first, those of one time in the order
+// given).
+struct Orders {
+    const std::vector<qint64> &times;
+    bool scored(int a, const Key &b) const { return Key{times[a], a} < b; }
+    bool shown(int a, const Key &b) const {
+        return times[a] != b.first ? times[a] > b.first : a < b.second;
+    }
+};
+} // namespace
+
+void LogWindow::putIn(int place) {
+    const Key key{m_times[place], place};
+    const Orders orders{m_times};
+    const auto scored = [&](int k, const Key &x) { return orders.scored(k, x); };
+    m_order.insert(std::lower_bound(m_order.begin(), m_order.end(), key, scored), place);
+    const Run &run = m_all.at(place);
+    if (!picks(run))
+        return;
+    const auto at = std::lower_bound(m_picked.begin(), m_picked.end(), key, scored);
+    const qsizetype position = at - m_picked.begin();
+    m_picked.insert(at, place);
+    const std::vector<int> &rows = m_model->places();
+    const auto row = std::lower_bound(rows.begin(), rows.end(), key,
+                                      [&](int k, const Key &x) { return orders.shown(k, x); });
+    m_model->insertRun(int(row - rows.begin()), place);
+    m_figures.add(run);
+    m_chart->insertPoint(position, run.scoredAt, run.total());
+}
+
+void LogWindow::takeOut(int place) {
+    const Key key{m_times[place], place};
+    const Orders orders{m_times};
+    const auto scored = [&](int k, const Key &x) { return orders.scored(k, x); };
+    const auto inOrder = std::lower_bound(m_order.begin(), m_order.end(), key, scored);
+    if (inOrder != m_order.end() && *inOrder == place)
+        m_order.erase(inOrder);
+    const auto at = std::lower_bound(m_picked.begin(), m_picked.end(), key, scored);
+    if (at == m_picked.end() || *at != place)
+        return;
+    const qsizetype position = at - m_picked.begin();
+    m_picked.erase(at);
+    const std::vector<int> &rows = m_model->places();
+    const auto row = std::lower_bound(rows.begin(), rows.end(), key,
+                                      [&](int k, const Key &x) { return orders.shown(k, x); });
+    m_model->removeRun(int(row - rows.begin()));
+    m_figures.remove(m_all.at(place));
+    m_chart->removePoint(position);
+}
+
+void LogWindow::showChange() {
+    showFigures();
+    m_delete->setEnabled(m_model->rowCount() > 0);
+    emit refreshed();
 }
 
 void LogWindow::setStatus(const QString &message) {
@@ -279,28 +587,13 @@ void LogWindow::showMessage(const QString &message) {
     m_message->setText(message);
 }
 
-void LogWindow::refresh() {
-    m_refreshScheduled = false;
-    const Span span = Span(m_span->currentIndex());
-    m_from->setEnabled(span == Span::Dates);
-    m_to->setEnabled(span == Span::Dates);
-    QList<Run> picked = runsIn(m_all, span, m_now(), m_from->date(), m_to->date());
-    if (m_keep)
-        picked.removeIf([this](const Run &run) { return !m_keep(run); });
-    const QString selected = m_table->currentIndex().isValid()
-                                 ? m_model->runAt(m_table->currentIndex().row()).id
-                                 : QString();
-    const std::optional<Summary> summary = summaryOf(picked);
-    m_summary->setText(describeSummary(summary));
-    m_rates->setRates(successRates(picked));
-    m_chart->setPoints(totalsOverTime(picked));
-    std::stable_sort(picked.begin(), picked.end(),
-                     [](const Run &a, const Run &b) { return a.scoredAt > b.scoredAt; });
-    m_model->setRuns(std::move(picked));
-    for (int row = 0; row < m_model->rowCount(); ++row)
-        if (m_model->runAt(row).id == selected)
-            m_table->setCurrentIndex(m_model->index(row, RunsModel::Time));
-    m_delete->setEnabled(m_model->rowCount() > 0);
+void LogWindow::openRun(int row) {
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    auto *details = new RunDetails(m_model->runAt(row), this);
+    details->setAttribute(Qt::WA_DeleteOnClose);
+    connect(details, &RunDetails::loadRequested, this, &LogWindow::loadRequested);
+    details->open();
 }
 
 void LogWindow::deleteRun() {
@@ -309,11 +602,40 @@ void LogWindow::deleteRun() {
     if (row >= m_model->rowCount())
         return;
     const Run run = m_model->runAt(row);
-    m_all.removeIf([&](const Run &r) { return r.id == run.id; });
+    QDate from, to;
+    spanDays(&from, &to);
+    const bool again = from != m_pickedFrom || to != m_pickedTo || m_partial;
+    if (m_allFigures) {
+        if (run.total() >= m_allFigures->best)
+            m_allFigures.reset(); // the best may have gone
+        else {
+            --m_allFigures->count;
+            m_allFigures->sum -= run.total();
+        }
+    }
+    for (qsizetype k = m_all.size() - 1; k >= 0; --k) {
+        if (m_all.at(k).id != run.id)
+            continue;
+        if (!again)
+            takeOut(int(k));
+        m_all.removeAt(k);
+        m_times.erase(m_times.begin() + k);
+        for (int &place : m_order)
+            if (place > k)
+                --place;
+        for (int &place : m_picked)
+            if (place > k)
+                --place;
+        m_model->forget(int(k));
+    }
     m_deleted.append(run);
     m_undo->setEnabled(true);
     emit runDeleted(run.id);
-    refresh();
+    m_reorder = m_reorder || again;
+    if (again)
+        refreshFrom(run.id);
+    else
+        showChange();
     if (m_model->rowCount() > 0)
         m_table->setCurrentIndex(
             m_model->index(std::min(row, m_model->rowCount() - 1), RunsModel::Time));
@@ -335,11 +657,25 @@ void LogWindow::undoDelete() {
 }
 
 void LogWindow::exportRuns() {
+    // Every run to share with another laptop, the missions of the runs for a spreadsheet, or
+    // the report of the days shown to print.
+    const QString runs = QStringLiteral("Runs, a row each, to share (*.csv)");
+    const QString missions = QStringLiteral("Missions, a row each with a column per run (*.csv)");
+    const QString report = QStringLiteral("Report of the runs shown (*.pdf)");
+    QString kind = runs;
     const QString file = QFileDialog::getSaveFileName(
         this, QStringLiteral("Export the practice log"), QStringLiteral("practice-log.csv"),
-        QStringLiteral("Comma-separated values (*.csv)"));
-    if (!file.isEmpty()) {
-        showMessage(QStringLiteral("Exporting to %1...").arg(file));
+        QStringList{runs, missions, report}.join(QStringLiteral(";;")), &kind);
+    if (file.isEmpty())
+        return;
+    showMessage(QStringLiteral("Exporting to %1...").arg(file));
+    if (kind == missions) {
+        emit missionSheetRequested(file);
+    } else if (kind == report) {
+        QDate from, to;
+        spanDays(&from, &to);
+        emit reportRequested(file, from, to);
+    } else {
         emit exportRequested(file);
     }
 }

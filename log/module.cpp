@@ -3,6 +3,7 @@
 #include "log/club_address.h"
 #include "log/exchange.h"
 #include "log/practice_log.h"
+#include "log/report.h"
 #include "log/running_log.h"
 #include "log/session.h"
 #include "log/store.h"
@@ -118,6 +119,55 @@ int importLog(const QString &path, const QString &in, QString *message) {
         path, [=](QString *said) { return importNow(path, in, said); }, message);
 }
 
+int reportLog(const QString &path, const QString &out, const QString &team, const QString &from,
+              const QString &to, QString *message) {
+    practice::ReportChoice choice{team, {}, {}};
+    for (const auto &[text, date] : {std::pair{from, &choice.from}, std::pair{to, &choice.to}}) {
+        if (text.isEmpty())
+            continue;
+        *date = QDate::fromString(text, Qt::ISODate);
+        if (!date->isValid()) {
+            *message = QStringLiteral("%1 is not a date like 2026-03-01.").arg(quotedAsTyped(text));
+            return 1;
+        }
+    }
+    if (team.size() > practice::TeamLongest) {
+        *message =
+            QStringLiteral("A team's name holds at most %1 characters.").arg(practice::TeamLongest);
+        return 1;
+    }
+    const QString log = logPath(path);
+    // Read and written on a thread that may be given up (see bounded()); drawn here.
+    const auto runs = std::make_shared<QList<practice::Run>>();
+    if (const int status = bounded(
+            path,
+            [=](QString *said) {
+                try {
+                    practice::Store store(log);
+                    store.openToRead();
+                    *runs = practice::runsChosen(store.runs(), choice);
+                } catch (const practice::StoreError &e) {
+                    *said = e.message;
+                    return 1;
+                }
+                return 0;
+            },
+            message))
+        return status;
+    const auto pdf = std::make_shared<QByteArray>(practice::reportPdf(*runs, choice));
+    if (const int status = bounded(
+            path,
+            [=](QString *said) {
+                *said = practice::writeExported(out, *pdf, log);
+                return said->isEmpty() ? 0 : 1;
+            },
+            message))
+        return status;
+    *message = QStringLiteral("The report of %1 was written to %2.")
+                   .arg(practice::counted(runs->size(), "run", "runs"), quotedPath(out));
+    return 0;
+}
+
 void answerShowRequests(const QString &path, QObject &owner, void (*show)()) {
     new practice::RunningLog(logPath(path), show, &owner);
 }
@@ -126,7 +176,7 @@ bool showInRunningProgram(const QString &path) {
     return practice::showInRunningProgram(logPath(path));
 }
 
-const practice::Module TheModule{&open, &exportLog, &importLog, &showInRunningProgram,
+const practice::Module TheModule{&open, &exportLog, &importLog, &reportLog, &showInRunningProgram,
                                  &answerShowRequests};
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "log/run.h"
 
 #include <QString>
+#include <functional>
 #include <optional>
 
 class QObject;
@@ -26,6 +27,9 @@ public:
     virtual QWidget &window() = 0;
     // Before the program ends: when runs could not be written, offers to export them.
     virtual void offerUnwrittenRuns() = 0;
+    // What "Load into the calculator" does with a run's sheet. Calculating that sheet unchanged
+    // then records no new run.
+    virtual void setSheetLoader(std::function<void(const ScoreSheet &)> load) = 0;
 };
 
 // The library's entry points.
@@ -36,6 +40,11 @@ struct Module {
     // exit status and one sentence for the user.
     int (*exportLog)(const QString &path, const QString &out, QString *message);
     int (*importLog)(const QString &path, const QString &in, QString *message);
+    // Without a display (on Qt's offscreen platform): the practice report of the runs of `team`
+    // (every team when empty) scored from `from` to `to` (local dates like 2026-03-01, either
+    // may be empty), as a PDF file.
+    int (*reportLog)(const QString &path, const QString &out, const QString &team,
+                     const QString &from, const QString &to, QString *message);
     // Asks the program of this user that has the log at `path` (the default log when empty)
     // open to show its log window; true when it did. False at once when no program has it
     // open, and after at most about a second when the one that has it does not answer.

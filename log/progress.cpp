@@ -4,23 +4,50 @@
 #include <QLocale>
 #include <QMap>
 #include <algorithm>
+#include <limits>
+#include <optional>
 
 namespace practice {
 
 QList<DayFigures> perDay(const QList<Run> &runs) {
+    QList<std::pair<QDateTime, int>> scored;
+    scored.reserve(runs.size());
+    for (const Run &run : runs)
+        scored.append({run.scoredAt, run.total()});
+    return perDay(scored);
+}
+
+QList<DayFigures> perDay(const QList<std::pair<QDateTime, int>> &scored) {
     QMap<QDate, DayFigures> days;
     QMap<QDate, qint64> sums;
-    for (const Run &run : runs) {
-        const QDate day = run.scoredAt.toLocalTime().date();
+    // The local date of a moment: the offset from UTC is asked once an hour of UTC when it is
+    // the same at both ends of the hour, and for each run in an hour when the clocks change.
+    const auto offsetAt = [](qint64 ms) {
+        return qint64(QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toLocalTime().offsetFromUtc()) *
+               1000;
+    };
+    constexpr qint64 Hour = 3'600'000;
+    qint64 hourSeen = std::numeric_limits<qint64>::min();
+    std::optional<qint64> hourOffset;
+    for (const auto &[when, total] : scored) {
+        const qint64 ms = when.toMSecsSinceEpoch();
+        const qint64 hour = ms >= 0 ? ms / Hour : (ms - Hour + 1) / Hour;
+        if (hour != hourSeen) {
+            hourSeen = hour;
+            const qint64 start = offsetAt(hour * Hour), end = offsetAt(hour * Hour + Hour - 1);
+            hourOffset = start == end ? std::optional(start) : std::nullopt;
+        }
+        const qint64 offsetMs = hourOffset ? *hourOffset : offsetAt(ms);
+        const QDate day = QDateTime::fromMSecsSinceEpoch(ms + offsetMs, Qt::UTC).date();
         DayFigures &figures = days[day];
         if (figures.runs == 0) {
             figures.day = day;
-            figures.lowest = figures.highest = run.total();
+            figures.lowest = figures.highest = total;
         }
         ++figures.runs;
-        sums[day] += run.total();
-        figures.lowest = std::min(figures.lowest, run.total());
-        figures.highest = std::max(figures.highest, run.total());
+        sums[day] += total;
+        figures.lowest = std::min(figures.lowest, total);
+        figures.highest = std::max(figures.highest, total);
     }
     QList<DayFigures> list;
     list.reserve(days.size());

@@ -22,6 +22,8 @@ struct DayFigures {
 };
 // The days with runs, earliest first; the runs may come in any order.
 QList<DayFigures> perDay(const QList<Run> &runs);
+// The same from the times and totals of runs.
+QList<DayFigures> perDay(const QList<std::pair<QDateTime, int>> &scored);
 
 // For each total, the mean of it and the (window - 1) totals before it (fewer at the start).
 QList<double> movingMean(const QList<int> &totals, int window = 10);

@@ -12,24 +12,10 @@
 namespace practice {
 
 bool Run::operator==(const Run &o) const {
-    const auto sameSheet = [](const ScoreSheet &a, const ScoreSheet &b) {
-        return a.chairInBase == b.chairInBase && a.chairUnderTable == b.chairUnderTable &&
-               a.dogInBase == b.dogInBase && a.pinsDown == b.pinsDown &&
-               a.beamIndex == b.beamIndex && a.weightBetweenMarks == b.weightBetweenMarks &&
-               a.weightHigherThanMarks == b.weightHigherThanMarks &&
-               a.burnersBlack == b.burnersBlack && a.flagsUp == b.flagsUp &&
-               a.greenBottleInBase == b.greenBottleInBase &&
-               a.tiltedPlatformOnly == b.tiltedPlatformOnly &&
-               a.balancedPlatformOnly == b.balancedPlatformOnly && a.blueSquares == b.blueSquares &&
-               a.orangeSquares == b.orangeSquares && a.plantsBaseOnWhite == b.plantsBaseOnWhite &&
-               a.pointersParallel == b.pointersParallel && a.loopsInBase == b.loopsInBase &&
-               a.leftBallCount == b.leftBallCount && a.rightBallCount == b.rightBallCount &&
-               a.centreBallColour == b.centreBallColour && a.leftSideColour == b.leftSideColour;
-    };
     const bool sameMatch = match.has_value() == o.match.has_value() &&
                            (!match || (match->countStartedAt == o.match->countStartedAt &&
                                        match->reachedZero == o.match->reachedZero));
-    return id == o.id && scoredAt == o.scoredAt && sameSheet(sheet, o.sheet) &&
+    return id == o.id && scoredAt == o.scoredAt && sheet == o.sheet &&
            points.total == o.points.total && points.points == o.points.points && sameMatch &&
            note == o.note && noteEditedAt == o.noteEditedAt && deleted == o.deleted &&
            deletedChangedAt == o.deletedChangedAt && team == o.team &&

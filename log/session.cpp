@@ -32,6 +32,7 @@ Session::Session(const QString &path)
 
     LogWindow *window = m_window.get();
     connect(m_writer, &Writer::runsLoaded, this, &Session::showLoaded);
+    connect(m_writer, &Writer::newestLoaded, this, &Session::showNewest);
     connect(m_writer, &Writer::finished, window, &LogWindow::showMessage);
     connect(m_writer, &Writer::refused, this, [this](const QString &message) {
         m_refusal = message;
@@ -64,7 +65,15 @@ Session::Session(const QString &path)
         run.deletedChangedAt = QDateTime::currentDateTimeUtc();
         change({Change::Put, run, run.id, {}, {}});
     });
+    connect(window, &LogWindow::loadRequested, this, [this](const ScoreSheet &sheet) {
+        if (!m_loadSheet)
+            return;
+        m_loaded = sheet;
+        m_loadSheet(sheet);
+    });
     connect(window, &LogWindow::exportRequested, writer, &Writer::exportTo);
+    connect(window, &LogWindow::missionSheetRequested, writer, &Writer::exportMissionsTo);
+    connect(window, &LogWindow::reportRequested, writer, &Writer::reportTo);
     connect(window, &LogWindow::importRequested, writer, &Writer::importFrom);
     if (isClubAddress(path)) {
         m_club = std::make_unique<ClubLink>(path, m_path, *window);
@@ -117,8 +126,16 @@ bool Session::drain() {
     return false;
 }
 
+void Session::setSheetLoader(std::function<void(const ScoreSheet &)> load) {
+    m_loadSheet = std::move(load);
+}
+
 void Session::record(const ScoreSheet &sheet, int total, const QDateTime &scoredAt,
                      const std::optional<MatchFollowed> &lastMatch, bool replacesLast) {
+    // A run loaded from the log and calculated as it was is in the log already.
+    if (m_loaded && *m_loaded == sheet)
+        return;
+    m_loaded.reset();
     Breakdown points;
     try {
         points = pointsByMission(sheet);
@@ -160,14 +177,30 @@ void Session::change(Change c) {
 // The writer hands on changes in the order they came: the first `changesReceived` changes made
 // here are in the list already, the others are laid over it.
 void Session::showLoaded(QList<Run> runs, int changesReceived) {
-    const int confirmed = changesReceived - (m_sent - int(m_unconfirmed.size()));
-    for (int k = 0; k < confirmed && !m_unconfirmed.empty(); ++k)
-        m_unconfirmed.pop_front();
+    confirm(changesReceived);
     for (const Change &c : m_unconfirmed)
         apply(runs, c);
+    // The runs shown until now are let go on the log's thread, which read most of them: freeing
+    // a season of runs takes a while.
+    QMetaObject::invokeMethod(m_writer, [old = m_window->runs()] { (void)old; });
     if (m_club)
         m_club->showRuns(runs);
     m_window->setRuns(runs);
+}
+
+void Session::confirm(int changesReceived) {
+    const int confirmed = changesReceived - (m_sent - int(m_unconfirmed.size()));
+    for (int k = 0; k < confirmed && !m_unconfirmed.empty(); ++k)
+        m_unconfirmed.pop_front();
+}
+
+// The newest runs first, while the log's thread reads the others; not when changes made here
+// are still to be laid over them (the figures of all runs would not hold them).
+void Session::showNewest(const QList<Run> &newest, int count, int best, qint64 sum,
+                         int changesReceived) {
+    confirm(changesReceived);
+    if (m_unconfirmed.empty())
+        m_window->setNewestRuns(newest, count, best, sum);
 }
 
 void Session::apply(QList<Run> &runs, const Change &c) {

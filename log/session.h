@@ -26,6 +26,7 @@ public:
                 const std::optional<MatchFollowed> &lastMatch, bool replacesLast) override;
     QWidget &window() override;
     void offerUnwrittenRuns() override;
+    void setSheetLoader(std::function<void(const ScoreSheet &)> load) override;
 
     const QString &path() const { return m_path; }
     LogWindow &logWindow() { return *m_window; }
@@ -53,6 +54,8 @@ private:
     };
     void change(Change change);
     void showLoaded(QList<Run> runs, int changesReceived);
+    void showNewest(const QList<Run> &newest, int count, int best, qint64 sum, int changesReceived);
+    void confirm(int changesReceived);
     static void apply(QList<Run> &runs, const Change &change);
 
     QString m_path;
@@ -62,6 +65,9 @@ private:
     std::unique_ptr<LogWindow> m_window;
     std::unique_ptr<ClubLink> m_club;
     std::optional<Run> m_last;
+    std::function<void(const ScoreSheet &)> m_loadSheet;
+    // The sheet last loaded into the calculator, until a sheet that differs is calculated.
+    std::optional<ScoreSheet> m_loaded;
     QList<Run> m_unwritten;
     QString m_pendingReason;
     QString m_refusal;

@@ -1,6 +1,8 @@
 // What the log window shows of the runs picked.
 #include "log/statistics.h"
 
+#include "log/progress.h"
+
 #include <algorithm>
 
 namespace practice {
@@ -53,13 +55,14 @@ QList<MissionRate> successRates(const QList<Run> &runs) {
     for (int m = 0; m < MissionCount; ++m) {
         MissionRate rate{Mission(m), 0, int(runs.size())};
         for (const Run &run : runs)
-            if (run.points.points[m] > 0)
+            if (achieved(run, m))
                 ++rate.achieved;
         rates.append(rate);
     }
     std::stable_sort(rates.begin(), rates.end(), [](const MissionRate &a, const MissionRate &b) {
-        // Compared as whole numbers: achieved/count of the same count.
-        return a.achieved > b.achieved;
+        // Compared as whole numbers: achieved/count of the same count. The weakest first: the
+        // mission a team fails is the one to practise.
+        return a.achieved < b.achieved;
     });
     return rates;
 }
@@ -81,55 +84,115 @@ QList<ChartPoint> totalsOverTime(const QList<Run> &runs) {
     return points;
 }
 
+void RunningFigures::clear() {
+    *this = RunningFigures();
+}
+
+void RunningFigures::add(const Run &run) {
+    ++m_count;
+    m_sum += run.total();
+    ++m_totals[run.total()];
+    for (int m = 0; m < MissionCount; ++m)
+        if (achieved(run, m))
+            ++m_achieved[m];
+}
+
+void RunningFigures::remove(const Run &run) {
+    --m_count;
+    m_sum -= run.total();
+    const auto total = m_totals.find(run.total());
+    if (total != m_totals.end() && --total->second == 0)
+        m_totals.erase(total);
+    for (int m = 0; m < MissionCount; ++m)
+        if (achieved(run, m))
+            --m_achieved[m];
+}
+
+std::optional<Summary> RunningFigures::summary(int last) const {
+    if (m_count == 0)
+        return std::nullopt;
+    // The sum of whole numbers is exact in a double as in summaryOf: the same mean.
+    return Summary{m_count, m_totals.rbegin()->first, double(m_sum) / m_count, last};
+}
+
+QList<MissionRate> RunningFigures::rates() const {
+    QList<MissionRate> rates;
+    for (int m = 0; m < MissionCount; ++m)
+        rates.append({Mission(m), m_achieved[m], m_count});
+    std::stable_sort(rates.begin(), rates.end(), [](const MissionRate &a, const MissionRate &b) {
+        return a.achieved < b.achieved;
+    });
+    return rates;
+}
+
 namespace {
 QString number(double value) {
     return QString::number(value, 'f', 1);
+}
+
+// The local time as toString("d MMM yyyy hh:mm") writes it, without reading the format again
+// for every run recorded.
+QString minuteText(const QDateTime &t) {
+    const QDateTime local = t.toLocalTime();
+    const QDate day = local.date();
+    if (day.year() < 1000 || day.year() > 9999)
+        return local.toString(QStringLiteral("d MMM yyyy hh:mm"));
+    static const char *const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const QTime time = local.time();
+    return QString::asprintf("%d %s %d %02d:%02d", day.day(), months[day.month() - 1], day.year(),
+                             time.hour(), time.minute());
 }
 } // namespace
 
 QString describeSummary(const std::optional<Summary> &s) {
     if (!s)
         return QStringLiteral("No runs in the time picked.");
-    return QStringLiteral("%1 %2: best %3, mean %4, last %5.")
-        .arg(s->count)
-        .arg(s->count == 1 ? QStringLiteral("run") : QStringLiteral("runs"))
-        .arg(s->best)
-        .arg(number(s->mean))
-        .arg(s->last);
+    return QString::number(s->count) +
+           (s->count == 1 ? QLatin1String(" run: best ") : QLatin1String(" runs: best ")) +
+           QString::number(s->best) + QLatin1String(", mean ") + number(s->mean) +
+           QLatin1String(", last ") + QString::number(s->last) + u'.';
 }
 
 QString describeRates(const QList<MissionRate> &rates) {
     if (rates.isEmpty() || rates.front().count == 0)
         return QStringLiteral("Mission success rates: no runs.");
-    QStringList parts;
-    for (const MissionRate &r : rates)
-        parts.append(QStringLiteral("%1 %2% (%3 of %4)")
-                         .arg(QLatin1String(MissionNames[int(r.mission)]))
-                         .arg(qRound(r.rate() * 100))
-                         .arg(r.achieved)
-                         .arg(r.count));
-    return QStringLiteral("Mission success rates, best first: %1.").arg(parts.join(u", "));
+    // Put together piece by piece: a window recording runs says this after every run.
+    QString text = QStringLiteral("Mission success rates, weakest first: ");
+    for (const MissionRate &r : rates) {
+        if (&r != &rates.front())
+            text += QLatin1String(", ");
+        text += QLatin1String(MissionNames[int(r.mission)]) + u' ' +
+                QString::number(qRound(r.rate() * 100)) + QLatin1String("% (") +
+                QString::number(r.achieved) + QLatin1String(" of ") + QString::number(r.count) +
+                u')';
+    }
+    return text + u'.';
 }
 
 QString describeChart(const QList<ChartPoint> &points) {
     if (points.isEmpty())
-        return QStringLiteral("Totals over time: no runs.");
+        return describeChart(points, 0, 0);
     int low = points.front().total, high = low;
     for (const ChartPoint &p : points) {
         low = std::min(low, p.total);
         high = std::max(high, p.total);
     }
-    const QString format = QStringLiteral("d MMM yyyy hh:mm");
-    return QStringLiteral("Totals over time, %1 runs from %2 to %3: lowest %4, highest %5; the "
-                          "first total %6, the last %7; the running mean went from %8 to %9.")
-        .arg(points.size())
-        .arg(points.front().scoredAt.toLocalTime().toString(format),
-             points.back().scoredAt.toLocalTime().toString(format))
-        .arg(low)
-        .arg(high)
-        .arg(points.front().total)
-        .arg(points.back().total)
-        .arg(number(points.front().runningMean), number(points.back().runningMean));
+    return describeChart(points, low, high);
+}
+
+QString describeChart(const QList<ChartPoint> &points, int low, int high) {
+    if (points.isEmpty())
+        return QStringLiteral("Totals over time: no runs.");
+    // Put together piece by piece: a window recording runs says this after every run.
+    return QLatin1String("Totals over time, ") + QString::number(points.size()) +
+           QLatin1String(" runs from ") + minuteText(points.front().scoredAt) +
+           QLatin1String(" to ") + minuteText(points.back().scoredAt) + QLatin1String(": lowest ") +
+           QString::number(low) + QLatin1String(", highest ") + QString::number(high) +
+           QLatin1String("; the first total ") + QString::number(points.front().total) +
+           QLatin1String(", the last ") + QString::number(points.back().total) +
+           QLatin1String("; the running mean went from ") + number(points.front().runningMean) +
+           QLatin1String(" to ") + number(points.back().runningMean) + u'.';
 }
 
 } // namespace practice

@@ -6,6 +6,8 @@
 
 #include <QDate>
 #include <QList>
+#include <array>
+#include <map>
 #include <optional>
 
 namespace practice {
@@ -28,11 +30,11 @@ std::optional<Summary> summaryOf(const QList<Run> &runs);
 
 struct MissionRate {
     Mission mission;
-    int achieved = 0; // runs in which the mission scored above zero
+    int achieved = 0; // runs in which the mission scored more than on an untouched sheet
     int count = 0;
     double rate() const { return count ? double(achieved) / count : 0.0; }
 };
-// Every mission, the most often achieved first (missions of equal rate in the sheet's order).
+// Every mission, the least often achieved first (missions of equal rate in the sheet's order).
 QList<MissionRate> successRates(const QList<Run> &runs);
 
 struct ChartPoint {
@@ -43,9 +45,32 @@ struct ChartPoint {
 // In the order scored.
 QList<ChartPoint> totalsOverTime(const QList<Run> &runs);
 
+// The figures of a set of runs that changes one run at a time, kept up to date without reading
+// the others again: the same as summaryOf and successRates of the runs it holds.
+class RunningFigures {
+public:
+    void clear();
+    void add(const Run &run);
+    // A run added before.
+    void remove(const Run &run);
+    int count() const { return m_count; }
+    // `last` is the total of the run scored last (the last of the runs in the order given when
+    // more than one was scored at that time).
+    std::optional<Summary> summary(int last) const;
+    QList<MissionRate> rates() const;
+
+private:
+    int m_count = 0;
+    qint64 m_sum = 0;
+    std::map<int, int> m_totals; // how many runs have each total
+    std::array<int, MissionCount> m_achieved{};
+};
+
 // The same facts in words, for screen readers.
 QString describeSummary(const std::optional<Summary> &summary);
 QString describeRates(const QList<MissionRate> &rates);
 QString describeChart(const QList<ChartPoint> &points);
+// The same with the lowest and highest total known.
+QString describeChart(const QList<ChartPoint> &points, int low, int high);
 
 } // namespace practice

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -138,6 +139,27 @@ Identity identify(const QSqlDatabase &db) {
     q.finish();
     return id;
 }
+
+// The counts of a season's sheets are a handful of texts ("0", "1", "2"): each run read holds
+// the one copy of its text rather than a copy of its own, five per run.
+class SharedCounts {
+public:
+    void share(Run &run) {
+        for (QString ScoreSheet::*count :
+             {&ScoreSheet::pinsDown, &ScoreSheet::flagsUp, &ScoreSheet::blueSquares,
+              &ScoreSheet::orangeSquares, &ScoreSheet::loopsInBase}) {
+            QString &text = run.sheet.*count;
+            const auto known = m_texts.constFind(text);
+            if (known != m_texts.cend())
+                text = *known;
+            else if (m_texts.size() < 64)
+                m_texts.insert(text);
+        }
+    }
+
+private:
+    QSet<QString> m_texts;
+};
 
 } // namespace
 
@@ -538,6 +560,30 @@ void Store::remove(const QString &id, const QDateTime &at) {
           {{timeCell(at), id}}}});
 }
 
+namespace {
+
+// The runs of the rows a query reads, each row `width` cells.
+QList<Run> runsOfRows(QSqlQuery &q, qsizetype width) {
+    QList<Run> runs;
+    QStringList cells;
+    SharedCounts counts;
+    while (q.next()) {
+        cells.clear();
+        for (int k = 0; k < width; ++k)
+            cells.append(q.value(k).toString());
+        try {
+            // Every row was checked against the rules before it was written.
+            runs.append(runFromCells(cells, false));
+            counts.share(runs.back());
+        } catch (const CellError &) {
+            // A row some other hand has changed is left in the file and out of the figures.
+        }
+    }
+    return runs;
+}
+
+} // namespace
+
 QList<Run> Store::runs(Deleted deleted) {
     QSqlQuery q(QSqlDatabase::database(m_connection));
     q.setForwardOnly(true);
@@ -552,19 +598,7 @@ QList<Run> Store::runs(Deleted deleted) {
                     .arg(columnList(width), which)))
         fail(QStringLiteral("The practice log %1 cannot be read: %2.")
                  .arg(shownPath(), reason(q.lastError())));
-    QList<Run> runs;
-    QStringList cells;
-    while (q.next()) {
-        cells.clear();
-        for (int k = 0; k < width; ++k)
-            cells.append(q.value(k).toString());
-        try {
-            // Every row was checked against the rules before it was written.
-            runs.append(runFromCells(cells, false));
-        } catch (const CellError &) {
-            // A row some other hand has changed is left in the file and out of the figures.
-        }
-    }
+    QList<Run> runs = runsOfRows(q, width);
     q.finish();
     return runs;
 }
@@ -634,6 +668,44 @@ void Store::setClubMarks(const QString &server, const ClubMarks &marks) {
     write(
         {{QStringLiteral("INSERT OR REPLACE INTO club_marks (server, sent, read) VALUES (?, ?, ?)"),
           {{server, QString::number(marks.sent), QString::number(marks.read)}}}});
+}
+
+QList<Run> Store::newestRuns(int count, Totals *all) {
+    QSqlDatabase db = QSqlDatabase::database(m_connection);
+    const auto failed = [&](const QSqlQuery &q) {
+        const QString why = reason(q.lastError());
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        fail(QStringLiteral("The practice log %1 cannot be read: %2.").arg(shownPath(), why));
+    };
+    // Deletion markers are no runs to show.
+    const QString live = m_version >= 2 ? QStringLiteral(" WHERE deleted = '0'") : QString();
+    const qsizetype width = columnCount(m_version);
+    // One read: the figures and the runs of the same moment.
+    QSqlQuery(db).exec(QStringLiteral("BEGIN"));
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT count(*), max(CAST(total AS INTEGER)), "
+                               "sum(CAST(total AS INTEGER)) FROM runs") +
+                live) ||
+        !q.next())
+        failed(q);
+    *all = {q.value(0).toInt(), q.value(1).toInt(), q.value(2).toLongLong()};
+    q.finish();
+    if (!q.exec(
+            QStringLiteral("SELECT %1 FROM runs%2 ORDER BY scored_at DESC, run_id DESC LIMIT %3")
+                .arg(columnList(width), live)
+                .arg(count)))
+        failed(q);
+    QList<Run> runs = runsOfRows(q, width);
+    // Read newest first, shown in the order scored.
+    std::reverse(runs.begin(), runs.end());
+    q.finish();
+    QSqlQuery(db).exec(QStringLiteral("COMMIT"));
+    return runs;
+}
+
+void Store::releaseMemory() {
+    QSqlQuery(QSqlDatabase::database(m_connection)).exec(QStringLiteral("PRAGMA shrink_memory"));
 }
 
 qint64 Store::dataVersion() {

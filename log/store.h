@@ -61,6 +61,17 @@ public:
     // Every run, in the order scored; with the deletion markers when asked.
     enum class Deleted { Left, Kept };
     QList<Run> runs(Deleted deleted = Deleted::Left);
+    // The `count` runs scored last, in the order scored, and the totals of every row in one
+    // read: how many rows, the best total and their sum.
+    struct Totals {
+        int count = 0;
+        int best = 0;
+        qint64 sum = 0;
+    };
+    QList<Run> newestRuns(int count, Totals *all);
+    // Gives back the pages of the file kept in memory: once every run is read, they are not
+    // needed until the next reading.
+    void releaseMemory();
     // Changes when another connection (another program) has written to the file.
     qint64 dataVersion();
 

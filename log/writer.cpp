@@ -3,6 +3,8 @@
 
 #include "core/typed_text.h"
 #include "log/exchange.h"
+#include "log/report.h"
+#include "platform/freed_memory.h"
 
 #include <QSet>
 #include <QTimer>
@@ -25,10 +27,27 @@ void Writer::start() {
     connect(m_watch, &QTimer::timeout, this, &Writer::poll);
     m_watch->start();
     // A log that cannot be opened to write (a read-only disk) still shows the runs it holds.
-    if (!ensureOpen() && !m_refused)
+    if (ensureOpen())
+        sendNewest();
+    else if (!m_refused)
         m_retry->start();
     if (!m_refused)
         reload();
+}
+
+// The window shows these while every run is read.
+void Writer::sendNewest() {
+    constexpr int First = 200;
+    if (!m_pending.empty())
+        return;
+    try {
+        Store::Totals all;
+        const QList<Run> newest = m_store->newestRuns(First, &all);
+        if (all.count > First && !newest.isEmpty())
+            emit newestLoaded(newest, all.count, all.best, all.sum, m_received);
+    } catch (const StoreError &) {
+        // The whole read that follows says why.
+    }
 }
 
 bool Writer::ensureOpen() {
@@ -132,6 +151,11 @@ void Writer::reportPending(const QString &reason) {
 void Writer::reload() {
     m_reloadDue = false;
     emit runsLoaded(allRuns(Store::Deleted::Left), m_received);
+    if (m_store)
+        m_store->releaseMemory();
+    // Reading a season of runs leaves megabytes of freed cells and rows behind in this thread's
+    // heap: they go back to the system rather than stay with the program.
+    freedMemory::giveBack();
 }
 
 QList<Run> Writer::allRuns(Store::Deleted deleted) {
@@ -172,6 +196,25 @@ void Writer::exportTo(const QString &file) {
     emit finished(problem.isEmpty() ? QStringLiteral("%1 exported to %2.")
                                           .arg(counted(shown, "run", "runs"), quotedPath(file))
                                     : problem);
+}
+
+void Writer::exportMissionsTo(const QString &file) {
+    const QList<Run> runs = allRuns(Store::Deleted::Left);
+    const QString problem = writeExported(file, exportMissionSheet(runs), m_path);
+    emit finished(problem.isEmpty()
+                      ? QStringLiteral("The missions of %1 exported to %2.")
+                            .arg(counted(runs.size(), "run", "runs"), quotedPath(file))
+                      : problem);
+}
+
+// Drawn here, on the log's thread: a season's report takes a while.
+void Writer::reportTo(const QString &file, QDate from, QDate to) {
+    const QList<Run> runs = runsChosen(allRuns(Store::Deleted::Left), {{}, from, to});
+    const QString problem = writeExported(file, reportPdf(runs, {{}, from, to}), m_path);
+    emit finished(problem.isEmpty()
+                      ? QStringLiteral("The report of %1 was written to %2.")
+                            .arg(counted(runs.size(), "run", "runs"), quotedPath(file))
+                      : problem);
 }
 
 void Writer::importFrom(const QString &file) {

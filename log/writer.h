@@ -5,6 +5,7 @@
 #include "log/run.h"
 #include "log/store.h"
 
+#include <QDate>
 #include <QObject>
 #include <deque>
 #include <memory>
@@ -32,6 +33,9 @@ public slots:
     // Writes every run of the log, and those not yet written, to an exported file; reads an
     // exported file and merges it. Each ends with finished().
     void exportTo(const QString &file);
+    // The mission sheet of the log's runs; the report of its runs from `from` to `to`.
+    void exportMissionsTo(const QString &file);
+    void reportTo(const QString &file, QDate from, QDate to);
     void importFrom(const QString &file);
 
 signals:
@@ -42,6 +46,10 @@ signals:
     // Every run of the log, in the order scored, with those not yet written, and how many
     // changes (record, setNote, remove) this writer had been handed by then.
     void runsLoaded(const QList<practice::Run> &runs, int changesReceived);
+    // At the start, when the log holds many runs: the newest of them in the order scored, with
+    // how many there are, the best total and the sum of the totals; runsLoaded follows.
+    void newestLoaded(const QList<practice::Run> &newest, int count, int best, qint64 sum,
+                      int changesReceived);
     // The runs not yet on disk and why; none when everything is written.
     void pendingChanged(const QList<practice::Run> &runs, const QString &reason);
     // An export or import is done: one sentence for the user.
@@ -59,6 +67,7 @@ private:
     bool ensureOpen();
     void setProblem(const QString &problem);
     QList<Run> allRuns(Store::Deleted deleted);
+    void sendNewest();
     void flush();
     void reportPending(const QString &reason);
     void poll();

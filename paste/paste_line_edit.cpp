@@ -1,43 +1,43 @@
 // A line edit whose paste never holds the user-interface thread.
 #include "paste/paste_line_edit.h"
 
+#include "paste/field_guard.h"
 #include "paste/selection_text.h"
 
 #include <QAccessible>
-#include <QAction>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
-#include <QIcon>
 #include <QKeyEvent>
-#include <QKeySequence>
-#include <QMenu>
 #include <QMouseEvent>
-#include <QPointer>
 #include <QSignalBlocker>
-#include <QStyleHints>
-#include <memory>
 
 namespace {
 
-// A menu entry as Qt's own line edit menu writes it: its shortcut after a tab.
-QString entry(const char *text, QKeySequence::StandardKey key = QKeySequence::UnknownKey) {
-    QString caption = QLineEdit::tr(text);
-    if (key != QKeySequence::UnknownKey &&
-        !QCoreApplication::testAttribute(Qt::AA_DontShowShortcutsInContextMenus) &&
-        QGuiApplication::styleHints()->showShortcutsInContextMenus())
-        caption += QLatin1Char('\t') + QKeySequence(key).toString(QKeySequence::NativeText);
-    return caption;
-}
+// While it lives, what the line edit's own text engine says of its selection and cursor reaches
+// no one: the line edit draws itself again once it ends.
+class QuietSelection {
+public:
+    explicit QuietSelection(QLineEdit *edit)
+        : m_edit(edit) {
+        for (QObject *child : edit->children())
+            if (qstrcmp(child->metaObject()->className(), "QWidgetLineControl") == 0)
+                m_engine = child;
+        if (m_engine)
+            m_wasBlocked = m_engine->blockSignals(true);
+    }
+    ~QuietSelection() {
+        if (m_engine)
+            m_engine->blockSignals(m_wasBlocked);
+        m_edit->update();
+    }
+    QuietSelection(const QuietSelection &) = delete;
+    QuietSelection &operator=(const QuietSelection &) = delete;
 
-QAction *addEntry(QMenu *menu, const char *text, QKeySequence::StandardKey key, const char *icon,
-                  bool enabled) {
-    QAction *action = menu->addAction(entry(text, key));
-    action->setEnabled(enabled);
-    const QIcon themed = QIcon::fromTheme(QLatin1String(icon));
-    if (!themed.isNull())
-        action->setIcon(themed);
-    return action;
-}
+private:
+    QLineEdit *m_edit;
+    QObject *m_engine = nullptr;
+    bool m_wasBlocked = false;
+};
 
 } // namespace
 
@@ -129,44 +129,22 @@ void PasteLineEdit::mouseReleaseEvent(QMouseEvent *event) {
 // has the same entries, opens at once with Paste greyed, and offers Paste when the clipboard's
 // text comes and is not empty; choosing it pastes that text.
 void PasteLineEdit::contextMenuEvent(QContextMenuEvent *event) {
-    auto *menu = new QMenu(this);
-    menu->setObjectName(QStringLiteral("qt_edit_menu"));
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    const bool editable = !isReadOnly();
-    const bool selected = hasSelectedText();
-    const bool shown = echoMode() == QLineEdit::Normal;
+    paste::openEditMenu(this, event->globalPos(), [this](const QString &text) {
+        ++m_pastes; // a paste still waiting is overtaken by this one
+        finishPaste(text);
+    });
+}
 
-    if (editable) {
-        connect(addEntry(menu, "&Undo", QKeySequence::Undo, "edit-undo", isUndoAvailable()),
-                &QAction::triggered, this, &QLineEdit::undo);
-        connect(addEntry(menu, "&Redo", QKeySequence::Redo, "edit-redo", isRedoAvailable()),
-                &QAction::triggered, this, &QLineEdit::redo);
-        menu->addSeparator();
-        connect(addEntry(menu, "Cu&t", QKeySequence::Cut, "edit-cut", selected && shown),
-                &QAction::triggered, this, &QLineEdit::cut);
-    }
-    connect(addEntry(menu, "&Copy", QKeySequence::Copy, "edit-copy", selected && shown),
-            &QAction::triggered, this, &QLineEdit::copy);
-    if (editable) {
-        QAction *pasteAction = addEntry(menu, "&Paste", QKeySequence::Paste, "edit-paste", false);
-        const auto pasted = std::make_shared<QString>();
-        connect(pasteAction, &QAction::triggered, this, [this, pasted] {
-            ++m_pastes; // a paste still waiting is overtaken by this one
-            finishPaste(*pasted);
-        });
-        const QPointer<QAction> offered(pasteAction);
-        paste::requestText(QClipboard::Clipboard, menu, [offered, pasted](const QString &text) {
-            *pasted = text;
-            if (offered)
-                offered->setEnabled(!text.isEmpty());
-        });
-        connect(addEntry(menu, "Delete", QKeySequence::UnknownKey, "edit-delete",
-                         selected && !text().isEmpty()),
-                &QAction::triggered, this, &QLineEdit::del);
-    }
-    menu->addSeparator();
-    connect(addEntry(menu, "Select All", QKeySequence::SelectAll, "edit-select-all",
-                     !text().isEmpty() && selectedText().size() != text().size()),
-            &QAction::triggered, this, &QLineEdit::selectAll);
-    menu->popup(event->globalPos());
+// Tab into the box selects its text, so that what is typed replaces it, as in any line edit; and
+// leaving it clears the selection. Screen readers are not told of either: they would say "0,
+// selected" before the box's name, and "Text unselected" on the way out. They hear the box by its
+// name and its text.
+void PasteLineEdit::focusInEvent(QFocusEvent *event) {
+    const QuietSelection quiet(this);
+    QLineEdit::focusInEvent(event);
+}
+
+void PasteLineEdit::focusOutEvent(QFocusEvent *event) {
+    const QuietSelection quiet(this);
+    QLineEdit::focusOutEvent(event);
 }

@@ -13,7 +13,7 @@
 #include <list>
 #include <utility>
 #ifdef COMPANION_X11
-#include <xcb/xcb.h>
+#include "paste/x11_atom.h"
 #endif
 
 namespace paste {
@@ -27,15 +27,6 @@ void deliver(const QPointer<QObject> &context, const std::function<void(const QS
 }
 
 #ifdef COMPANION_X11
-xcb_atom_t internAtom(xcb_connection_t *connection, const char *name) {
-    const xcb_intern_atom_cookie_t cookie =
-        xcb_intern_atom(connection, false, static_cast<uint16_t>(std::strlen(name)), name);
-    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
-    return atom;
-}
-
 // Asks holders of the clipboard for its text with SelectionNotify answers read as they come
 // among the other events of Qt's connection. Each request has a window of its own: an answer
 // that comes after the request was given up is addressed to a window that is gone, and is

@@ -3,7 +3,7 @@
 # the word "build" stands for what building and running the program needs.
 # Used by run.sh, test.sh and bench.sh; works as root or through sudo.
 set -eu
-build="g++ cmake ninja-build pkg-config qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libpq-dev libpulse-dev libsamplerate0-dev libxcb1-dev libfontconfig-dev fonts-arphic-uming fonts-dejavu-core"
+build="g++ cmake ninja-build pkg-config qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libpq-dev libpulse-dev libsamplerate0-dev libxcb1-dev libdbus-1-dev libfontconfig-dev fonts-arphic-uming fonts-dejavu-core"
 missing=""
 for package in $(echo "$@" | sed "s/\bbuild\b/$build/"); do
     if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then

@@ -41,6 +41,7 @@ stage "packages" sh scripts/install-deps.sh build ccache \
     dpkg-dev lintian desktop-file-utils appstream devscripts xvfb xauth xdotool clang-14 \
     libclang-rt-14-dev dbus at-spi2-core python3-xlib python3-pyatspi gir1.2-atspi-2.0 \
     pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber python3-numpy clang-format \
+    poppler-utils qt6-gtk-platformtheme \
     git openbox x11-utils weston qt6-wayland mutter xwayland orca speech-dispatcher \
     speech-dispatcher-espeak-ng espeak-ng libc++-14-dev libc++abi-14-dev qt6-multimedia-dev \
     postgresql libqt6sql6-psql libpq-dev openssl

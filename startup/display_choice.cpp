@@ -71,4 +71,21 @@ QString unopenedDisplay(const QString &program, const DisplayEnvironment &enviro
         .arg(program, displays.join(QStringLiteral(" or ")));
 }
 
+bool fellBack(const DisplayEnvironment &environment, const QString &opened) {
+    const QStringList tried =
+        triedPlatforms(environment).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    return !tried.isEmpty() && pluginOf(tried.first()) != opened;
+}
+
+QString compositorPlaces(const QString &program, const DisplayEnvironment &environment,
+                         const QString &opened) {
+    if (!opened.startsWith(Wayland))
+        return {};
+    if (environment.platforms.isEmpty() && !fellBack(environment, opened))
+        return {};
+    return QStringLiteral("%1: on Wayland the compositor decides where each window goes; the "
+                          "windows may not come back where you left them.\n")
+        .arg(program);
+}
+
 } // namespace startup

@@ -32,4 +32,16 @@ QString triedPlatforms(const DisplayEnvironment &environment);
 // platforms opened: every display tried, in the order tried.
 QString unopenedDisplay(const QString &program, const DisplayEnvironment &environment);
 
+// Whether the display opened on `opened` (Qt's platform name) is not the first one tried: the
+// ones before it could not be opened, which is no news to the user.
+bool fellBack(const DisplayEnvironment &environment, const QString &opened);
+
+// The sentence (one line, ending in a newline) the program prints once its windows open on
+// `opened`, or nothing: on Wayland, when the user named it or X11 could not be opened, the
+// compositor decides where the windows go, which a user who expected them to keep their places
+// should know. In a session that offers Wayland alone, that is how every program's windows go,
+// and nothing is printed.
+QString compositorPlaces(const QString &program, const DisplayEnvironment &environment,
+                         const QString &opened);
+
 } // namespace startup

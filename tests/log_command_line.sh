@@ -51,4 +51,13 @@ for args in "--export-log=$work/p.csv --log=$work/pipe" "--import-log=$work/a.cs
 done
 run --export-log="$work/c.csv" --log="$work/a.sqlite" >/dev/null
 cmp -s "$work/a.csv" "$work/c.csv" || fail "the log changed when it was named as the target"
+# The report, without a display: a PDF file and one sentence; a choice without --log-report is
+# a mistake of usage.
+run --log-report="$work/report.pdf" --log="$work/a.sqlite" --log-from=2026-03-01 >"$work/out" ||
+    fail "report: $(cat "$work/out")"
+grep -q "^The report of 2 runs was written to " "$work/out" || fail "report said: $(cat "$work/out")"
+head -c 5 "$work/report.pdf" | grep -q "%PDF-" || fail "the report is not a PDF file"
+status=0
+run --export-log="$work/d.csv" --log-team=Gearheads 2>/dev/null || status=$?
+[ $status -eq 2 ] || fail "--log-team without --log-report: status $status"
 echo "practice log command line: ok"

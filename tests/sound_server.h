@@ -95,6 +95,23 @@ public:
     void freeze() { ::kill(-group, SIGSTOP); }
     void thaw() { ::kill(-group, SIGCONT); }
 
+    // Stops the sound where it is played while the server still answers, as a graph process
+    // that hangs (PipeWire's, with its PulseAudio server running on) or a suspended sink
+    // (PulseAudio's) does, and lets it go on.
+    bool standStill(bool still) const {
+        if (!pipeWire())
+            return pactl({QStringLiteral("suspend-sink"), QStringLiteral("nullsink"),
+                          still ? QStringLiteral("1") : QStringLiteral("0")})
+                .has_value();
+        QProcess find;
+        find.start(QStringLiteral("pgrep"), {QStringLiteral("-s"), QString::number(group),
+                                             QStringLiteral("-x"), QStringLiteral("pipewire")});
+        bool ok = false;
+        const pid_t graph =
+            find.waitForFinished(5000) ? QString::fromUtf8(find.readAll()).trimmed().toInt(&ok) : 0;
+        return ok && graph > 0 && ::kill(graph, still ? SIGSTOP : SIGCONT) == 0;
+    }
+
     // Sets one of PipeWire's graph settings (clock.force-rate, clock.force-quantum), as its
     // configuration or a desktop's sound settings would.
     bool setGraph(const QString &key, int value) const {

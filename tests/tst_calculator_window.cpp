@@ -2,6 +2,7 @@
 // calculation and its reveal, the beam dial, the ball rack, the reset and the maker link.
 #include "app/windows.h"
 #include "calculator/form1.h"
+#include "calculator/scoring.h"
 #include "core/app_title.h"
 #include "core/colours.h"
 #include "kit/backgrounds.h"
@@ -19,6 +20,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTest>
 #include <cmath>
 
@@ -30,6 +32,8 @@ private slots:
 
     void layout_data();
     void layout();
+    void neverMaximised_data();
+    void neverMaximised();
     void captionsFitTheirControls();
     void titleHasItsChineseGlyphs();
     void drawingOrder();
@@ -58,6 +62,8 @@ private slots:
     void totalsSetByClicksAndDrags();
     void reset();
     void resetDuringAReveal();
+    void sheetShownIsTheSheetScored_data();
+    void sheetShownIsTheSheetScored();
     void linkCopiesTheAddress();
     void linkTellsWhenTheCopyDidNotTake();
 
@@ -88,6 +94,28 @@ void CalculatorWindowTest::init() {
 
 void CalculatorWindowTest::cleanup() {
     app::destroyWindows();
+}
+
+void CalculatorWindowTest::neverMaximised_data() {
+    QTest::addColumn<bool>("timer");
+    QTest::newRow("calculator") << false;
+    QTest::newRow("timer") << true;
+}
+
+// A maximise asked of a window of fixed size (Qt's own title bar on Wayland has the button)
+// leaves it where and as it was.
+void CalculatorWindowTest::neverMaximised() {
+    QFETCH(bool, timer);
+    QWidget *window = form;
+    if (timer) {
+        QTest::mouseClick(controlOf<QPushButton>(form, QStringLiteral("Command1")), Qt::LeftButton);
+        window = &app::timerWindow();
+    }
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    const QRect before = window->geometry();
+    window->setWindowState(window->windowState() | Qt::WindowMaximized);
+    QTRY_VERIFY(!(window->windowState() & Qt::WindowMaximized));
+    QCOMPARE(window->geometry(), before);
 }
 
 void CalculatorWindowTest::layout_data() {
@@ -843,6 +871,58 @@ void CalculatorWindowTest::resetDuringAReveal() {
     tick("Timer2_Timer");
     QCOMPARE(total(), QStringLiteral("115Points"));
     QCOMPARE(control<QCheckBox>("Check5")->checkState(), Qt::Unchecked);
+}
+
+// A sheet from the practice log, shown in the window after other inputs were set: Calculate
+// reads back that very sheet and scores what the rules give for it.
+void CalculatorWindowTest::sheetShownIsTheSheetScored_data() {
+    QTest::addColumn<ScoreSheet>("sheet");
+    QTest::newRow("untouched") << ScoreSheet{};
+    ScoreSheet busy;
+    busy.chairUnderTable = true;
+    busy.dogInBase = true;
+    busy.pinsDown = "2";
+    busy.beamIndex = 40;
+    busy.weightHigherThanMarks = true;
+    busy.flagsUp = "0.5";
+    busy.balancedPlatformOnly = true;
+    busy.blueSquares = "3";
+    busy.orangeSquares = "1";
+    busy.plantsBaseOnWhite = true;
+    busy.pointersParallel = true;
+    busy.loopsInBase = "4";
+    busy.leftBallCount = 1;
+    busy.rightBallCount = 2;
+    busy.centreBallColour = 0;
+    QTest::newRow("every input set") << busy;
+    ScoreSheet swapped;
+    swapped.chairInBase = true;
+    swapped.weightBetweenMarks = true;
+    swapped.tiltedPlatformOnly = true;
+    swapped.beamIndex = 0;
+    swapped.leftSideColour = colours::LightRed;
+    swapped.centreBallColour = 3;
+    swapped.leftBallCount = 0;
+    QTest::newRow("sides swapped, the other options") << swapped;
+}
+
+void CalculatorWindowTest::sheetShownIsTheSheetScored() {
+    QFETCH(ScoreSheet, sheet);
+    // Another sheet first, so that every input has to change.
+    ScoreSheet other;
+    other.chairInBase = true;
+    other.burnersBlack = true;
+    other.greenBottleInBase = true;
+    other.pinsDown = "7";
+    other.beamIndex = 30;
+    other.leftSideColour = colours::LightRed;
+    form->showSheet(other);
+    form->showSheet(sheet);
+    QSignalSpy scored(form, &Form1::totalCalculated);
+    QTest::mouseClick(control<QPushButton>("Command3"), Qt::LeftButton);
+    QCOMPARE(scored.size(), 1);
+    QCOMPARE(scored[0][0].value<ScoreSheet>(), sheet);
+    QCOMPARE(scored[0][1].toInt(), pointsByMission(sheet).total);
 }
 
 void CalculatorWindowTest::linkCopiesTheAddress() {

@@ -103,6 +103,29 @@ struct Recording {
     }
 };
 
+// The left channel of a cue's file (canonical 44-byte header) at 44.1 kHz: 16-bit stereo as it
+// is, 8-bit mono at 8 kHz along straight lines between its samples, at 16-bit levels.
+QList<int> cueAt44k(const QByteArray &cue) {
+    QList<int> samples;
+    const int rate = qFromLittleEndian<quint32>(cue.constData() + 24);
+    if (rate == 44100) {
+        for (qsizetype at = 44; at + 4 <= cue.size(); at += 4)
+            samples << qFromLittleEndian<qint16>(cue.constData() + at);
+        return samples;
+    }
+    const auto level = [&](qsizetype i) {
+        return (static_cast<unsigned char>(cue[44 + i]) - 128) * 256.0;
+    };
+    const qsizetype count = cue.size() - 44;
+    for (qsizetype j = 0;; ++j) {
+        const double t = j * double(rate) / 44100;
+        const qsizetype i = qsizetype(t);
+        if (i + 1 >= count)
+            return samples;
+        samples << qRound(level(i) + (level(i + 1) - level(i)) * (t - i));
+    }
+}
+
 } // namespace
 
 class CuePlayerTest : public QObject {
@@ -123,6 +146,7 @@ private slots:
     void silenceAfterACue();
     void lateCuesAreNeverHeard_data();
     void lateCuesAreNeverHeard();
+    void cuesDueWhileNothingPlaysAreDropped();
     void heardFromItsFirstSample_data();
     void heardFromItsFirstSample();
     void pipeWireCyclesHoldOnABusyMachine();
@@ -441,19 +465,75 @@ void CuePlayerTest::lateCuesAreNeverHeard() {
     QTRY_COMPARE_WITH_TIMEOUT(player.started(), before + 1, Patience);
 }
 
+// The server answers at once, but plays nothing: the cues due meanwhile never come out, not at
+// the resume either; the next cue after it plays.
+void CuePlayerTest::cuesDueWhileNothingPlaysAreDropped() {
+    needServer();
+    CuePlayer player;
+    waitForStream();
+    Recording recording;
+    startRecording(recording);
+    if (QTest::currentTestFailed())
+        return;
+    player.play(cueResource(104));
+    QTRY_COMPARE_WITH_TIMEOUT(player.started(), 1, Patience);
+    QTest::qWait(1500);
+    QVERIFY(server->standStill(true));
+    for (int id : {106, 108, 101}) {
+        player.play(cueResource(id));
+        QTest::qWait(500);
+    }
+    QVERIFY(server->standStill(false));
+    QTest::qWait(1500);
+    const double before = recording.seconds();
+    const int handed = player.started();
+    player.play(cueResource(103));
+    QTRY_COMPARE_WITH_TIMEOUT(player.started(), handed + 1, Patience);
+    QTRY_VERIFY_WITH_TIMEOUT(recording.seconds() > before + 1.0, Patience);
+    recording.stop();
+
+    // What was heard, as stretches of sound apart by at least 0.2 s of silence: the first cue
+    // and the last, nothing between them.
+    const QList<int> heard = leftChannel(recording.file.fileName());
+    QStringList stretches;
+    qsizetype lastLoud = -1, start = -1;
+    const auto close = [&] {
+        if (start >= 0)
+            stretches << QStringLiteral("%1 s to %2 s")
+                             .arg(start / 44100.0, 0, 'f', 2)
+                             .arg(lastLoud / 44100.0, 0, 'f', 2);
+    };
+    for (qsizetype i = 0; i < heard.size(); ++i) {
+        if (std::abs(heard[i]) <= 300)
+            continue;
+        if (lastLoud < 0 || i - lastLoud > 8820) {
+            close();
+            start = i;
+        }
+        lastLoud = i;
+    }
+    close();
+    QVERIFY2(stretches.size() == 2, qPrintable(stretches.join(QStringLiteral(", "))));
+}
+
 void CuePlayerTest::heardFromItsFirstSample_data() {
     QTest::addColumn<int>("id");
+    // What may be left over of the first 5 ms once the file is taken away from them: nothing
+    // but rounding where the cue reaches the sink sample for sample, and what another way of
+    // converting 8 kHz to 44.1 kHz than the file's straight lines makes.
+    QTest::addColumn<double>("leftOver");
     // The 44.1 kHz stereo cues, which reach a 44.1 kHz sink sample for sample; both start
     // loud at their first sample, so a lost beginning is a click as well.
-    QTest::newRow("30 seconds left") << 106;
-    QTest::newRow("end buzzer") << 107;
+    QTest::newRow("30 seconds left") << 106 << 0.05;
+    QTest::newRow("end buzzer") << 107 << 0.05;
+    // Two 8 kHz cues that start with sound at their first sample.
+    QTest::newRow("count's 1, 8 kHz") << 101 << 0.2;
+    QTest::newRow("the start, 8 kHz") << 108 << 0.2;
 }
 
 void CuePlayerTest::heardFromItsFirstSample() {
     QFETCH(int, id);
-    if (!SoundServer::pipeWire())
-        QSKIP("PulseAudio's server may still lose a few milliseconds of a cue that starts a "
-              "paused stream again");
+    QFETCH(double, leftOver);
     needServer();
     // PipeWire's graph at the sink's rate, and in its longest cycles (2048 samples, 46 ms), as
     // a desktop set to save power runs it: a stream that has run dry has read on by up to a
@@ -479,10 +559,7 @@ void CuePlayerTest::heardFromItsFirstSample() {
     QTRY_VERIFY_WITH_TIMEOUT(recording.seconds() > before + 1.0, Patience);
     recording.stop();
 
-    // The file's left channel (a canonical 44-byte header, 16-bit stereo samples).
-    QList<int> file;
-    for (qsizetype at = 44; at + 4 <= cue.size(); at += 4)
-        file << qFromLittleEndian<qint16>(cue.constData() + at);
+    const QList<int> file = cueAt44k(cue);
     const QList<int> heard = leftChannel(recording.file.fileName());
     const qsizetype from = qsizetype(before * 44100) - 4410;
     const auto onset = std::find_if(heard.begin() + std::max<qsizetype>(from, 0), heard.end(),
@@ -511,7 +588,7 @@ void CuePlayerTest::heardFromItsFirstSample() {
         level += std::pow(file[i], 2);
     }
     QVERIFY2(level > 0, "the file starts silent");
-    QVERIFY2(left < 0.05 * level,
+    QVERIFY2(left < leftOver * level,
              qPrintable(QStringLiteral("the cue's first 5 ms are not what was heard: %1 of their "
                                        "level left over; the first %2 ms lost")
                             .arg(left / level, 0, 'f', 2)

@@ -13,6 +13,8 @@ private slots:
     void platforms();
     void unopenedDisplay_data();
     void unopenedDisplay();
+    void compositorPlaces_data();
+    void compositorPlaces();
 };
 
 void DisplayChoiceTest::platforms_data() {
@@ -162,6 +164,72 @@ void DisplayChoiceTest::unopenedDisplay() {
     QFETCH(QString, sentence);
     const DisplayEnvironment environment{qpaPlatform, display, waylandDisplay, sessionType};
     QCOMPARE(startup::unopenedDisplay(QStringLiteral("prog"), environment), sentence);
+}
+
+void DisplayChoiceTest::compositorPlaces_data() {
+    QTest::addColumn<QString>("qpaPlatform");
+    QTest::addColumn<QString>("display");
+    QTest::addColumn<QString>("sessionType");
+    QTest::addColumn<QString>("opened");
+    QTest::addColumn<bool>("fellBack");
+    QTest::addColumn<bool>("said");
+    // The user named Wayland: the compositor places the windows, and the user is told.
+    QTest::newRow("user's Wayland") << "wayland"
+                                    << ":0"
+                                    << "wayland"
+                                    << "wayland" << false << true;
+    QTest::newRow("user's Wayland with arguments") << "wayland:argument"
+                                                   << ":0"
+                                                   << "wayland"
+                                                   << "wayland" << false << true;
+    QTest::newRow("user's Wayland after X11") << "xcb;wayland"
+                                              << ":0"
+                                              << "wayland"
+                                              << "wayland" << true << true;
+    // The program's X11 first could not be opened: Wayland, and the user is told.
+    QTest::newRow("X11 failed, Wayland") << ""
+                                         << ":0"
+                                         << "wayland"
+                                         << "wayland" << true << true;
+    // Wayland is all the session offers: nothing to tell.
+    QTest::newRow("Wayland-only session") << ""
+                                          << ""
+                                          << "wayland"
+                                          << "wayland" << false << false;
+    QTest::newRow("X11 opened") << ""
+                                << ":0"
+                                << "wayland"
+                                << "xcb" << false << false;
+    QTest::newRow("user's X11") << "xcb"
+                                << ":0"
+                                << "wayland"
+                                << "xcb" << false << false;
+    QTest::newRow("X11 session") << ""
+                                 << ":0"
+                                 << "x11"
+                                 << "xcb" << false << false;
+}
+
+void DisplayChoiceTest::compositorPlaces() {
+    QFETCH(QString, qpaPlatform);
+    QFETCH(QString, display);
+    QFETCH(QString, sessionType);
+    QFETCH(QString, opened);
+    QFETCH(bool, fellBack);
+    QFETCH(bool, said);
+    const DisplayEnvironment environment{qpaPlatform, display, QStringLiteral("wayland-0"),
+                                         sessionType};
+    QCOMPARE(startup::fellBack(environment, opened), fellBack);
+    const QString sentence = startup::compositorPlaces(QStringLiteral("prog"), environment, opened);
+    if (!said) {
+        QCOMPARE(sentence, QString());
+        return;
+    }
+    // One line, the program's, saying who places the windows.
+    QVERIFY(sentence.startsWith(QStringLiteral("prog: ")));
+    QVERIFY(sentence.contains(QStringLiteral("compositor")));
+    QCOMPARE(sentence.count(QLatin1Char('\n')), 1);
+    QVERIFY(sentence.endsWith(QLatin1Char('\n')));
 }
 
 QTEST_GUILESS_MAIN(DisplayChoiceTest)

@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <cmath>
 
@@ -93,6 +94,10 @@ private slots:
     void screenReaderSetsTheBeam_data();
     void screenReaderSetsTheBeam();
     void screenReaderPressesBallsAndTheLink();
+    void countBoxSelectsQuietly();
+    void resetIsConfirmedOnce_data();
+    void resetIsConfirmedOnce();
+    void timeLeftIsSpokenOnDemandOnly();
     void totalReadsAsAStatus();
     void totalIsSpokenOnceItSettles();
     void ballPressesAreSpoken_data();
@@ -674,6 +679,80 @@ void KeyboardAccessTest::screenReaderSetsTheBeam() {
     QCOMPARE(state().beamIndex(), expected);
     QVERIFY(state().dialShowsItsIndex());
     QCOMPARE(slider->currentValue().toDouble(), printedReading(expected));
+}
+
+// Tab into a count box selects its number, so that typing replaces it, and leaving clears the
+// selection; screen readers hear of neither ("0, selected", "Text unselected"), only of the box.
+// Qt tells them of a selection where the line edit signals it (the end-to-end test hears what
+// Orca says).
+void KeyboardAccessTest::countBoxSelectsQuietly() {
+    auto *box = control<QComboBox>("Combo1");
+    QLineEdit *typing = box->lineEdit();
+    QSignalSpy told(typing, &QLineEdit::selectionChanged);
+    tabTo(box);
+    QCOMPARE(typing->selectedText(), QStringLiteral("0"));
+    QCOMPARE(told.size(), 0);
+    QTest::keyClick(typing, Qt::Key_3);
+    QCOMPARE(box->currentText(), QStringLiteral("3"));
+    typing->selectAll();
+    told.clear();
+    tabTo(control<QComboBox>("Combo2"));
+    QVERIFY(!typing->hasSelectedText());
+    QCOMPARE(told.size(), 0);
+    // A selection the user makes is still told.
+    typing->selectAll();
+    QCOMPARE(told.size(), 1);
+}
+
+void KeyboardAccessTest::resetIsConfirmedOnce_data() {
+    QTest::addColumn<bool>("byKey");
+    QTest::newRow("Space") << true;
+    QTest::newRow("click") << false;
+}
+
+// A screen reader says only the key that pressed Reset: the window says what it did, once.
+void KeyboardAccessTest::resetIsConfirmedOnce() {
+    QFETCH(bool, byKey);
+    QTest::mouseClick(ball(0), Qt::LeftButton);
+    auto *reset = control<QPushButton>("Command2");
+    const Heard said(form);
+    if (byKey) {
+        tabTo(reset);
+        QTest::keyClick(reset, Qt::Key_Space);
+    } else {
+        QTest::mouseClick(reset, Qt::LeftButton);
+    }
+    QCOMPARE(said.texts(), QStringList{QStringLiteral("Sheet cleared")});
+}
+
+// The timer's clock is the last stop of its Tab order and reads as the time; Space or Return
+// there says the time left, once. The running clock is never said by itself.
+void KeyboardAccessTest::timeLeftIsSpokenOnDemandOnly() {
+    QTest::mouseClick(control("Command1"), Qt::LeftButton);
+    Form2 *timer = &app::timerWindow();
+    QWidget *clock = controlOf(timer, QStringLiteral("clockReading"));
+    QApplication::setActiveWindow(timer);
+    controlOf(timer, QStringLiteral("Command1"))->setFocus(Qt::TabFocusReason);
+    QStringList stops;
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        stops << QApplication::focusWidget()->objectName();
+    }
+    QCOMPARE(stops, QStringList({"Command3", "Command2", "clockReading", "Command1"}));
+    QCOMPARE(readerOf(clock)->text(QAccessible::Name), QStringLiteral("2:30, red"));
+
+    const Heard said(timer);
+    QTest::mouseClick(controlOf<QPushButton>(timer, QStringLiteral("Command3")), Qt::LeftButton);
+    for (int i = 0; i < 7; ++i)
+        invokeHandler(timer, i < 6 ? "Timer1_Timer" : "Timer2_Timer");
+    QCOMPARE(said.texts(), QStringList());
+    clock->setFocus(Qt::TabFocusReason);
+    QCOMPARE(readerOf(clock)->text(QAccessible::Name), QStringLiteral("2:29, green"));
+    QTest::keyClick(clock, Qt::Key_Space);
+    QCOMPARE(said.texts(), QStringList{QStringLiteral("2:29, green")});
+    invokeHandler(timer, "Timer2_Timer");
+    QTest::keyClick(clock, Qt::Key_Return);
+    QCOMPARE(said.texts(), QStringList({"2:29, green", "2:28, green"}));
 }
 
 void KeyboardAccessTest::screenReaderPressesBallsAndTheLink() {

@@ -23,11 +23,14 @@ QStringList sqlMappings() {
     if (!maps.open(QIODevice::ReadOnly))
         qFatal("cannot read /proc/self/maps");
     QStringList found;
-    for (const QByteArray &line : maps.readAll().split('\n')) {
+    const QByteArray all = maps.readAll();
+    // Qt Multimedia (the player of the build on Qt alone) maps Qt Network of its own.
+    const bool networkExpected = all.contains("libQt6Multimedia");
+    for (const QByteArray &line : all.split('\n')) {
         const QString file = QString::fromLocal8Bit(line.mid(line.indexOf('/')));
         if ((file.contains(QStringLiteral("Sql")) || file.contains(QStringLiteral("sqlite")) ||
              file.contains(QStringLiteral("sqldrivers")) ||
-             file.contains(QStringLiteral("Network")) ||
+             (file.contains(QStringLiteral("Network")) && !networkExpected) ||
              file.contains(QStringLiteral("companion_log"))) &&
             !found.contains(file))
             found << file;

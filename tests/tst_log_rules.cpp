@@ -60,6 +60,7 @@ private slots:
     void missionsBeyondAnUntouchedSheet_data();
     void missionsBeyondAnUntouchedSheet();
     void twoPeriods();
+    void missionSheet();
     void roundTrip();
     void recordsReadBackAsWritten_data();
     void recordsReadBackAsWritten();
@@ -68,6 +69,8 @@ private slots:
     void hostileFiles_data();
     void hostileFiles();
     void statistics();
+    void runningFigures_data();
+    void runningFigures();
     void spans_data();
     void spans();
     void matchWindow_data();
@@ -183,6 +186,23 @@ void LogRulesTest::twoPeriods() {
              qPrintable(describeComparison(c)));
     QVERIFY(describeComparison(c).contains(": 0% then 67% (+67 points)."));
     QCOMPARE(figuresOf({}).runs, 0);
+}
+
+// A row per mission and a column per run, as a team keeps it by hand.
+void LogRulesTest::missionSheet() {
+    const QDateTime at = QDateTime(QDate(2026, 3, 4), QTime(9, 30)).toUTC();
+    Run first = runOf(sheetWithBeam(0), at), second = runOf(sheetWithBeam(24), at.addSecs(3600)),
+        gone = runOf(sheetWithBeam(48), at.addSecs(7200));
+    second.team = "=Gearheads";
+    gone.deleted = true;
+    const QList<csv::Record> rows = csv::parse(exportMissionSheet({first, second, gone}));
+    QCOMPARE(rows.size(), 2 + MissionCount + 1);
+    QCOMPARE(rows[0].cells, (QStringList{"Mission", "2026-03-04 09:30", "2026-03-04 10:30"}));
+    QCOMPARE(rows[1].cells, (QStringList{"Team", "", "'=Gearheads"}));
+    const qsizetype beam = 2 + QList<const char *>(MissionKeys.begin(), MissionKeys.end())
+                                   .indexOf(std::string_view("beam"));
+    QCOMPARE(rows[beam].cells, (QStringList{"Beam", "-60", "60"}));
+    QCOMPARE(rows.back().cells, (QStringList{"Total", "10", "130"}));
 }
 
 void LogRulesTest::roundTrip() {
@@ -364,19 +384,79 @@ void LogRulesTest::statistics() {
     QCOMPARE(totals, (QList<int>{130, 10, 188, 95}));
     QCOMPARE(means, (QList<double>{130, 70, 328 / 3.0, 423 / 4.0}));
 
-    // Beam: above zero in 130, 188 and 95 (beam 13); below in 10. Dog only in one. Balls and
-    // centre ball in all four.
+    // The weakest first. Beam: above zero in 130, 188 and 95 (beam 13); below in 10. Dog only
+    // in one. The balls on the racks and the centre ball score as on an untouched sheet in all
+    // four, which is not achieving them: 0%, with the other missions no run scored, in the
+    // sheet's order.
     const QList<MissionRate> rates = successRates(runs);
     QCOMPARE(rates.size(), MissionCount);
-    QCOMPARE(rates[0].mission, Mission::RackBalls);
-    QCOMPARE(rates[1].mission, Mission::CentreBall);
-    QCOMPARE(rates[2].mission, Mission::Beam);
-    QCOMPARE(rates[2].achieved, 3);
-    QCOMPARE(rates[3].mission, Mission::Dog);
-    QCOMPARE(rates[3].rate(), 0.25);
-    QVERIFY(describeRates(rates).startsWith(
-        "Mission success rates, best first: Balls on the racks 100% (4 of 4), Centre ball 100% "
-        "(4 of 4), Beam 75% (3 of 4), Dog in Base 25% (1 of 4), Chair 0% (0 of 4)"));
+    QCOMPARE(rates[0].mission, Mission::Chair);
+    QCOMPARE(rates[12].mission, Mission::RackBalls);
+    QCOMPARE(rates[13].mission, Mission::CentreBall);
+    QCOMPARE(rates[13].achieved, 0);
+    QCOMPARE(rates[14].mission, Mission::Dog);
+    QCOMPARE(rates[14].rate(), 0.25);
+    QCOMPARE(rates[15].mission, Mission::Beam);
+    QCOMPARE(rates[15].achieved, 3);
+    QVERIFY2(describeRates(rates).startsWith("Mission success rates, weakest first: Chair 0% (0 "
+                                             "of 4), Pins down 0% (0 of 4)"),
+             qPrintable(describeRates(rates)));
+    QVERIFY2(describeRates(rates).endsWith("Dog in Base 25% (1 of 4), Beam 75% (3 of 4)."),
+             qPrintable(describeRates(rates)));
+}
+
+// The figures kept one run at a time equal those computed from scratch after every change.
+void LogRulesTest::runningFigures_data() {
+    // Each change: a beam (a run of that beam's sheet, the dog in base when above 30, added
+    // at the next minute), or a negative number -k (the k-th run still held taken out).
+    QTest::addColumn<QList<int>>("changes");
+    QTest::newRow("none") << QList<int>{};
+    QTest::newRow("one run, then none") << QList<int>{24, -1};
+    QTest::newRow("the same total twice, one taken out") << QList<int>{48, 48, -1, 0};
+    QTest::newRow("the best taken out") << QList<int>{0, 48, 24, -2, -1, 13};
+    QTest::newRow("all taken out and again") << QList<int>{5, 40, -1, -1, 40, 5, 45};
+    QList<int> season;
+    for (int k = 0; k < 200; ++k)
+        season << (k * 17) % 49 << (k % 7 == 6 ? -(k % 5 + 1) : (k * 5) % 49);
+    QTest::newRow("a season with some taken out") << season;
+}
+
+void LogRulesTest::runningFigures() {
+    QFETCH(QList<int>, changes);
+    RunningFigures figures;
+    QList<Run> held;
+    int minute = 0;
+    for (int change : changes) {
+        if (change >= 0) {
+            ScoreSheet sheet = sheetWithBeam(change);
+            sheet.dogInBase = change > 30;
+            held << runOf(sheet, Noon.addSecs(60 * ++minute));
+            figures.add(held.back());
+        } else {
+            figures.remove(held[-change - 1]);
+            held.removeAt(-change - 1);
+        }
+        QCOMPARE(figures.count(), held.size());
+        const std::optional<Summary> expected = summaryOf(held);
+        const std::optional<Summary> got =
+            figures.summary(held.isEmpty() ? 0 : held.back().total());
+        QCOMPARE(got.has_value(), expected.has_value());
+        if (expected) {
+            QCOMPARE(got->count, expected->count);
+            QCOMPARE(got->best, expected->best);
+            QCOMPARE(got->mean, expected->mean); // exactly: the same sum
+            QCOMPARE(got->last, expected->last);
+        }
+        QCOMPARE(describeSummary(got), describeSummary(expected));
+        const QList<MissionRate> rates = figures.rates(), fromScratch = successRates(held);
+        QCOMPARE(rates.size(), fromScratch.size());
+        for (qsizetype m = 0; m < rates.size(); ++m) {
+            QCOMPARE(rates[m].mission, fromScratch[m].mission);
+            QCOMPARE(rates[m].achieved, fromScratch[m].achieved);
+            QCOMPARE(rates[m].count, fromScratch[m].count);
+        }
+        QCOMPARE(describeRates(rates), describeRates(fromScratch));
+    }
 }
 
 void LogRulesTest::spans_data() {

@@ -113,6 +113,7 @@ private slots:
     void programsMakeOneLogAtOnce();
     void twoProgramsOnOneLog();
     void writerSeesTheOtherProgramsRuns();
+    void newestRunsFirst();
     void killLoopLosesNoCommittedRun();
     void fullDiskKeepsRuns();
     void readOnlyFolderKeepsRuns();
@@ -238,6 +239,10 @@ void LogStoreTest::runsNotesAndMerges() {
     b.deletedChangedAt = edited;
     QCOMPARE(idsOf(store.runs(Store::Deleted::Kept)), idsOf({a, b, c}));
     QVERIFY(store.runs(Store::Deleted::Kept).contains(b));
+    // The newest runs the window shows first, and their figures, leave it out too.
+    Store::Totals totals;
+    QCOMPARE(idsOf(store.newestRuns(10, &totals)), idsOf({a, c}));
+    QCOMPARE(totals.count, 2);
 }
 
 // Programs that start on a log no one has made yet: one makes it, and none of them takes the
@@ -292,6 +297,49 @@ void LogStoreTest::writerSeesTheOtherProgramsRuns() {
         !loaded.isEmpty() && idsOf(loaded.last().at(0).value<QList<Run>>()) == ids, 5000);
     running.thread.quit();
     running.thread.wait();
+}
+
+// A long log: the writer first hands on the newest runs with the totals of all, the same as
+// reading every run gives, then every run.
+void LogStoreTest::newestRunsFirst() {
+    const QString path = dir.filePath("long.sqlite");
+    QList<Run> runs, all;
+    const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-3);
+    for (int k = 0; k < 320; ++k) {
+        Run run = runWithNote(QString(), (k * 17) % 49);
+        // Some runs share their time.
+        run.scoredAt = start.addSecs(60 * (k - k % 4 / 3));
+        runs << run;
+    }
+    {
+        Store store(path);
+        store.open();
+        store.merge(runs);
+        Store::Totals totals;
+        all = store.runs();
+        QCOMPARE(store.newestRuns(300, &totals), all.mid(20));
+        QCOMPARE(totals.count, 320);
+        int best = 0;
+        qint64 sum = 0;
+        for (const Run &run : runs) {
+            best = std::max(best, run.total());
+            sum += run.total();
+        }
+        QCOMPARE(totals.best, best);
+        QCOMPARE(totals.sum, sum);
+        QCOMPARE(store.newestRuns(400, &totals), all);
+    }
+    WriterThread running(path);
+    QSignalSpy newest(running.writer, &Writer::newestLoaded);
+    QSignalSpy loaded(running.writer, &Writer::runsLoaded);
+    running.thread.start();
+    QTRY_VERIFY(!loaded.isEmpty());
+    QCOMPARE(newest.size(), 1);
+    const QList<Run> first = newest.front().at(0).value<QList<Run>>();
+    QVERIFY(!first.isEmpty() && first.size() < 320);
+    QCOMPARE(first, all.mid(320 - first.size()));
+    QCOMPARE(newest.front().at(1).toInt(), 320);
+    QCOMPARE(loaded.front().at(0).value<QList<Run>>().size(), 320);
 }
 
 void LogStoreTest::killLoopLosesNoCommittedRun() {

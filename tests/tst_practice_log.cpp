@@ -2,8 +2,11 @@
 // followed, a file that is not a log, and the log window driven as a user would.
 #include "app/windows.h"
 #include "calculator/scoring.h"
+#include "core/colours.h"
+#include "log/charts.h"
 #include "log/exchange.h"
 #include "log/log_window.h"
+#include "log/run_details.h"
 #include "log/session.h"
 #include "log/store.h"
 #include "window_helpers.h"
@@ -14,6 +17,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -52,6 +57,12 @@ private slots:
     void rescueAsksAgainWhenItsExportFails();
     void deleteUndoAndNotes();
     void spansAndFigures();
+    void runInDetailLoadsIntoTheCalculator();
+    void everyMissionShows_data();
+    void everyMissionShows();
+    void changesShowAsFromScratch_data();
+    void changesShowAsFromScratch();
+    void newestRunsFirst();
     void keyboardReachesEverything();
 
 private:
@@ -335,8 +346,8 @@ void PracticeLogTest::deleteUndoAndNotes() {
     QTest::mouseClick(logControl<QPushButton>("undoDelete"), Qt::LeftButton);
     QTRY_COMPARE(table->model()->rowCount(), 3);
     QTRY_COMPARE_WITH_TIMEOUT(runsOnDisk(file).size(), 3, 1000);
-    const QList<Run> back = runsOnDisk(file);
-    QVERIFY(std::any_of(back.begin(), back.end(),
+    const QList<Run> restored = runsOnDisk(file);
+    QVERIFY(std::any_of(restored.begin(), restored.end(),
                         [&](const Run &run) { return run.id == fixture[1].id; }));
     QVERIFY(!logControl<QPushButton>("undoDelete")->isEnabled());
 
@@ -344,6 +355,85 @@ void PracticeLogTest::deleteUndoAndNotes() {
     QVERIFY(table->model()->setData(table->model()->index(2, 2), "=good run", Qt::EditRole));
     QTRY_VERIFY_WITH_TIMEOUT(
         runsOnDisk(file).size() == 3 && runsOnDisk(file).front().note == "=good run", 1000);
+    // A note is kept to the length every laptop takes.
+    QVERIFY(table->model()->setData(table->model()->index(2, 2), QString(NoteLongest + 10, u'n'),
+                                    Qt::EditRole));
+    QTRY_VERIFY_WITH_TIMEOUT(runsOnDisk(file).front().note == QString(NoteLongest, u'n'), 1000);
+}
+
+// A run opened from the table shows its whole sheet and points; loaded into the calculator,
+// Calculate gives its total again without recording it twice, until the user changes the sheet.
+void PracticeLogTest::runInDetailLoadsIntoTheCalculator() {
+    const QString file = dir.filePath("detail.sqlite");
+    ScoreSheet sheet;
+    sheet.beamIndex = 48;
+    sheet.dogInBase = true;
+    sheet.flagsUp = "2";
+    sheet.leftSideColour = colours::LightRed;
+    Run run = runAt(QDateTime::currentDateTimeUtc().addSecs(-600), 0, "from Tuesday");
+    run.sheet = sheet;
+    run.points = pointsByMission(sheet);
+    {
+        Store store(file);
+        store.open();
+        store.merge({run});
+    }
+    openLog(file);
+    auto *table = logControl<QTableView>("runs");
+    QTRY_COMPARE(table->model()->rowCount(), 1);
+    table->setFocus();
+    table->setCurrentIndex(table->model()->index(0, 0));
+    QTest::keyClick(table, Qt::Key_Return);
+    auto *details = session->logWindow().findChild<RunDetails *>();
+    QVERIFY(details);
+    const QString text = controlOf<QPlainTextEdit>(details, "details")->toPlainText();
+    for (const QString &line :
+         {QStringLiteral("Beam position: 48 of 0 to 48."), QStringLiteral("Dog in Base: yes."),
+          QStringLiteral("Flag(s) all thw way up: 2."), QStringLiteral("Note: from Tuesday"),
+          QStringLiteral("Total: %1.").arg(run.total())})
+        QVERIFY2(text.contains(line), qPrintable(line + " not in:\n" + text));
+
+    QSignalSpy scored(form, &Form1::totalCalculated);
+    QTest::mouseClick(controlOf<QPushButton>(details, "loadIntoCalculator"), Qt::LeftButton);
+    calculate();
+    finishReveal();
+    QCOMPARE(scored.size(), 1);
+    QCOMPARE(scored[0][0].value<ScoreSheet>(), sheet);
+    QCOMPARE(scored[0][1].toInt(), run.total());
+    QCOMPARE(shown().size(), 1);
+
+    // Changed, it is a new run.
+    QTest::mouseClick(control<QCheckBox>("Check2"), Qt::LeftButton);
+    calculate();
+    QCOMPARE(shown().size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(runsOnDisk(file).size(), 2, 5000);
+}
+
+// At the window's first size and on a small laptop's screen, the list of missions is whole: the
+// mission cut off would be the weakest, the one a coach looks for.
+void PracticeLogTest::everyMissionShows_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("the window's own size") << QSize();
+    QTest::newRow("1366x768, the title bar and a panel taken") << QSize(1366, 700);
+    QTest::newRow("1900x1000") << QSize(1900, 1000);
+}
+
+void PracticeLogTest::everyMissionShows() {
+    QFETCH(QSize, size);
+    LogWindow window;
+    if (size.isValid())
+        window.resize(size);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *rates = controlOf<QWidget>(&window, "missionRates");
+    const int row = rates->fontMetrics().height() + 2;
+    QVERIFY2(rates->height() >= row * MissionCount,
+             qPrintable(QStringLiteral("%1 px for %2 rows of %3 px")
+                            .arg(rates->height())
+                            .arg(MissionCount)
+                            .arg(row)));
+    QVERIFY(window.rect().contains(QRect(rates->mapTo(&window, QPoint()), rates->size())));
+    QVERIFY(window.height() <= (size.isValid() ? size.height() : 600));
 }
 
 void PracticeLogTest::spansAndFigures() {
@@ -363,9 +453,13 @@ void PracticeLogTest::spansAndFigures() {
     QTRY_COMPARE(summary->text(), "4 runs: best 188, mean 99.5, last 70.");
     span->setCurrentIndex(0);
     QCOMPARE(summary->text(), "2 runs: best 188, mean 129.0, last 70.");
-    QVERIFY(rates->accessibleDescription().startsWith(
-        "Mission success rates, best first: Balls on the racks 100% (2 of 2), Centre ball 100% "
-        "(2 of 2), Beam 50% (1 of 2)"));
+    // Today's two runs: the beam raised in one (188), untouched in the other; the balls as on
+    // an untouched sheet in both. The weakest first.
+    QVERIFY2(rates->accessibleDescription().startsWith(
+                 "Mission success rates, weakest first: Chair 0% (0 of 2), "),
+             qPrintable(rates->accessibleDescription()));
+    QVERIFY(rates->accessibleDescription().contains("Balls on the racks 0% (0 of 2)"));
+    QVERIFY(rates->accessibleDescription().endsWith("Beam 50% (1 of 2)."));
     QVERIFY2(chart->accessibleDescription().contains(
                  "2 runs from 4 Mar 2026 09:00 to 4 Mar 2026 11:00: lowest 70, highest 188; the "
                  "first total 188, the last 70; the running mean went from 188.0 to 129.0."),
@@ -384,6 +478,208 @@ void PracticeLogTest::spansAndFigures() {
     QVERIFY(!chart->grab().isNull());
     span->setCurrentIndex(2);
     QVERIFY(!chart->grab().isNull() && !rates->grab().isNull());
+}
+
+namespace {
+
+// What the window shows: its rows, the summary, the rates and the chart.
+struct Shown {
+    QStringList rows;
+    QString summary, rates, chart;
+    QList<ChartPoint> points;
+};
+
+Shown shownBy(LogWindow &window) {
+    Shown shown;
+    const QAbstractItemModel *model = controlOf<QTableView>(&window, "runs")->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < model->columnCount(); ++column)
+            cells << model->index(row, column).data().toString();
+        shown.rows << cells.join(u" | ");
+    }
+    shown.summary = controlOf<QLabel>(&window, "summary")->text();
+    shown.rates = controlOf<QWidget>(&window, "missionRates")->accessibleDescription();
+    auto *chart = controlOf<TotalsChart>(&window, "totalsChart");
+    shown.chart = chart->accessibleDescription();
+    shown.points = chart->points();
+    return shown;
+}
+
+// The window's figures and rows computed from scratch, as it computed them for every change
+// before it kept them up to date one run at a time.
+Shown fromScratch(const QList<Run> &all, Span span, const QDateTime &now, QDate from, QDate to) {
+    QList<Run> picked = runsIn(all, span, now, from, to);
+    Shown shown;
+    shown.summary = describeSummary(summaryOf(picked));
+    shown.rates = describeRates(successRates(picked));
+    shown.points = totalsOverTime(picked);
+    shown.chart = describeChart(shown.points);
+    std::stable_sort(picked.begin(), picked.end(),
+                     [](const Run &a, const Run &b) { return a.scoredAt > b.scoredAt; });
+    for (const Run &run : picked)
+        shown.rows << QStringList{run.scoredAt.toLocalTime().toString(
+                                      QStringLiteral("ddd d MMM yyyy, hh:mm:ss")),
+                                  QString::number(run.total()), run.note}
+                          .join(u" | ");
+    return shown;
+}
+
+void compareShown(const Shown &got, const Shown &expected) {
+    QCOMPARE(got.rows, expected.rows);
+    QCOMPARE(got.summary, expected.summary);
+    QCOMPARE(got.rates, expected.rates);
+    QCOMPARE(got.chart, expected.chart);
+    QCOMPARE(got.points.size(), expected.points.size());
+    for (qsizetype k = 0; k < got.points.size(); ++k) {
+        QCOMPARE(got.points[k].scoredAt, expected.points[k].scoredAt);
+        QCOMPARE(got.points[k].total, expected.points[k].total);
+        QCOMPARE(got.points[k].runningMean, expected.points[k].runningMean);
+    }
+}
+
+QDateTime localAt(int day, int hour, int minute = 0) {
+    return QDateTime(QDate(2026, 3, day), QTime(hour, minute)).toUTC();
+}
+
+} // namespace
+
+// Every change the window takes one run at a time (a run recorded or recorded again, deleted,
+// brought back, a note, a period picked, the day changing) shows what the full computation
+// from scratch of the same runs shows.
+void PracticeLogTest::changesShowAsFromScratch_data() {
+    // Changes: "load N" (N runs on 1 to 6 March, some at the same time), "add D H B" (a run on
+    // D March at H o'clock with beam B), "same B" (another at the time of the last added),
+    // "again D H B" (the last added recorded again, in its place), "delete R", "undo",
+    // "note R TEXT", "span S" (0 today, 1 this week, 2 all, 3 dates), "dates F T", "day D"
+    // (the clock now on D March, 15:00), "reload" (the same list read again).
+    QTest::addColumn<QStringList>("changes");
+    QTest::newRow("records in all runs")
+        << QStringList{"load 40", "add 4 14 12", "add 4 14 30",  "same 48",
+                       "same 0",  "add 1 9 5",   "again 4 15 6", "again 2 8 7"};
+    QTest::newRow("records in today and this week")
+        << QStringList{"load 60",     "span 0",    "add 4 14 12", "add 3 10 40", "same 2",
+                       "again 4 9 1", "span 1",    "add 1 10 3",  "add 2 0 44",  "again 4 23 20",
+                       "span 3",      "dates 2 3", "add 3 23 9",  "add 4 0 9"};
+    QTest::newRow("deleted and brought back")
+        << QStringList{"load 30",  "delete 0", "delete 5", "undo",   "span 1",    "delete 2",
+                       "delete 0", "undo",     "undo",     "span 2", "delete 28", "undo"};
+    QTest::newRow("notes and reloads")
+        << QStringList{"load 20", "note 3 arm fixed", "add 4 14 12", "reload", "note 0 =1+1",
+                       "span 0",  "reload",           "delete 0",    "reload"};
+    QTest::newRow("the day changes")
+        << QStringList{"load 25",      "span 0", "day 5", "add 5 9 12", "add 5 10 13", "day 6",
+                       "again 6 9 14", "span 1", "day 9", "delete 0",   "add 9 10 3"};
+    QTest::newRow("from an empty window") << QStringList{
+        "add 4 10 0", "same 0", "same 48", "delete 1", "undo", "undo", "again 4 11 24"};
+}
+
+void PracticeLogTest::changesShowAsFromScratch() {
+    QFETCH(QStringList, changes);
+    LogWindow window;
+    QDateTime now(QDate(2026, 3, 4), QTime(15, 0)); // a Wednesday
+    window.setClock([&now] { return now; });
+    auto *span = controlOf<QComboBox>(&window, "span");
+    auto *from = controlOf<QDateEdit>(&window, "from");
+    auto *to = controlOf<QDateEdit>(&window, "to");
+    auto *table = controlOf<QTableView>(&window, "runs");
+    std::optional<Run> last;
+    for (const QString &change : changes) {
+        const QStringList word = change.split(u' ');
+        const auto number = [&](int k) { return word[k].toInt(); };
+        if (word[0] == "load") {
+            QList<Run> runs;
+            for (int k = 0; k < number(1); ++k) {
+                // Every fifth run at the time of the one before.
+                const QDateTime at =
+                    k % 5 == 4 ? runs.back().scoredAt : localAt(1 + (k * 7) % 6, k % 24, k % 60);
+                runs << runAt(at, (k * 11) % 49,
+                              k % 3 == 0 ? QStringLiteral("note %1").arg(k) : QString());
+            }
+            window.setRuns(runs);
+        } else if (word[0] == "add" || word[0] == "same") {
+            const QDateTime at = word[0] == "add" ? localAt(number(1), number(2)) : last->scoredAt;
+            last = runAt(at, number(word[0] == "add" ? 3 : 1));
+            window.addRun(*last);
+        } else if (word[0] == "again") {
+            const QString id = last->id;
+            last = runAt(localAt(number(1), number(2), 30), number(3));
+            last->id = id;
+            window.addRun(*last, true);
+        } else if (word[0] == "delete") {
+            table->setCurrentIndex(table->model()->index(number(1), 0));
+            QVERIFY(QMetaObject::invokeMethod(&window, "deleteRun"));
+        } else if (word[0] == "undo") {
+            QVERIFY(QMetaObject::invokeMethod(&window, "undoDelete"));
+        } else if (word[0] == "note") {
+            QVERIFY(table->model()->setData(table->model()->index(number(1), RunsModel::Note),
+                                            word.mid(2).join(u' '), Qt::EditRole));
+        } else if (word[0] == "span") {
+            span->setCurrentIndex(number(1));
+        } else if (word[0] == "dates") {
+            span->setCurrentIndex(int(Span::Dates));
+            from->setDate(QDate(2026, 3, number(1)));
+            to->setDate(QDate(2026, 3, number(2)));
+        } else if (word[0] == "day") {
+            // Nothing shows it until the next change, as before.
+            now = QDateTime(QDate(2026, 3, number(1)), QTime(15, 0));
+            continue;
+        } else if (word[0] == "reload") {
+            window.setRuns(QList<Run>(window.runs()));
+        } else {
+            QFAIL(qPrintable("no such change: " + change));
+        }
+        const Shown expected =
+            fromScratch(window.runs(), Span(span->currentIndex()), now, from->date(), to->date());
+        compareShown(shownBy(window), expected);
+        if (QTest::currentTestFailed()) {
+            qWarning() << "after" << change;
+            return;
+        }
+        // The current run stays the current run, as in a window refreshed from scratch.
+        if (table->currentIndex().isValid()) {
+            const QString current =
+                table->model()->index(table->currentIndex().row(), 0).data().toString();
+            QVERIFY(!current.isEmpty());
+        }
+    }
+}
+
+// At the start of a long log the window shows the newest runs and the summary of all of them
+// while the others are read; then everything as from scratch.
+void PracticeLogTest::newestRunsFirst() {
+    LogWindow window;
+    const QDateTime now(QDate(2026, 3, 4), QTime(15, 0));
+    window.setClock([now] { return now; });
+    QList<Run> all;
+    for (int k = 0; k < 50; ++k)
+        all << runAt(localAt(1 + k / 12, k % 12 + 8), (k * 13) % 49);
+    const QList<Run> newest = all.mid(12);
+    int best = 0;
+    qint64 sum = 0;
+    for (const Run &run : all) {
+        best = std::max(best, run.total());
+        sum += run.total();
+    }
+    window.setNewestRuns(newest, int(all.size()), best, sum);
+    Shown shown = shownBy(window);
+    const Shown whole = fromScratch(all, Span::All, now, {}, {});
+    QCOMPARE(shown.summary, whole.summary);
+    QCOMPARE(shown.rows, whole.rows.mid(0, newest.size()));
+    // Today (4 March) is well within the newest: all its figures already.
+    auto *span = controlOf<QComboBox>(&window, "span");
+    span->setCurrentIndex(int(Span::Today));
+    compareShown(shownBy(window), fromScratch(all, Span::Today, now, {}, {}));
+    span->setCurrentIndex(int(Span::ThisWeek));
+    QCOMPARE(shownBy(window).summary, "Reading the runs...");
+    span->setCurrentIndex(int(Span::All));
+    // A run recorded meanwhile counts in the summary of all.
+    const Run recorded = runAt(localAt(4, 14), 48);
+    window.addRun(recorded);
+    all << recorded;
+    QCOMPARE(shownBy(window).summary, fromScratch(all, Span::All, now, {}, {}).summary);
+    window.setRuns(all);
+    compareShown(shownBy(window), fromScratch(all, Span::All, now, {}, {}));
 }
 
 void PracticeLogTest::keyboardReachesEverything() {

@@ -5,6 +5,7 @@
 #include "kit/handlers.h"
 #include "timer/form2.h"
 #include "timer/projector.h"
+#include "timer/projector_place.h"
 #include "window_helpers.h"
 
 #include <QFile>
@@ -105,6 +106,8 @@ private slots:
     void closingLeavesTheProgramAndTheMatchAlone();
     void opensFromTheClockAndTogglesFullScreen();
     void opensFullScreenOnAScreenTheTimerIsNotOn();
+    void placedBesideNeverOver_data();
+    void placedBesideNeverOver();
 
 private:
     ProjectorClock *projector = nullptr;
@@ -282,6 +285,68 @@ void ProjectorTest::opensFullScreenOnAScreenTheTimerIsNotOn() {
     QVERIFY(projector->screen() != form->screen());
     QCOMPARE(projector->geometry(), projector->screen()->geometry());
     QCOMPARE(projectorReading(*projector), timerReading(*form));
+}
+
+void ProjectorTest::placedBesideNeverOver_data() {
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QRect>("reference");
+    QTest::addColumn<QMargins>("frame");
+    QTest::addColumn<QPoint>("placed");
+    QTest::addColumn<QSize>("size");
+    // Whether the clock is clear of the reference window.
+    QTest::addColumn<bool>("clear");
+    // The clock asks for 960 x 600 (8:5) and 320 x 200 at least; a framed window takes 8 more
+    // pixels across and 32 more down.
+    const QRect screen(0, 0, 1920, 1080);
+    const QMargins framed(4, 28, 4, 4);
+    QTest::newRow("right") << screen << QRect(0, 0, 808, 632) << framed << QPoint(808, 0)
+                           << QSize(960, 600) << true;
+    QTest::newRow("right, exactly")
+        << screen << QRect(0, 0, 952, 632) << framed << QPoint(952, 0) << QSize(960, 600) << true;
+    QTest::newRow("right, kept on the screen") << screen << QRect(0, 600, 808, 480) << framed
+                                               << QPoint(808, 448) << QSize(960, 600) << true;
+    QTest::newRow("no frame") << screen << QRect(0, 0, 800, 600) << QMargins() << QPoint(800, 0)
+                              << QSize(960, 600) << true;
+    QTest::newRow("left") << screen << QRect(1112, 100, 808, 632) << framed << QPoint(144, 100)
+                          << QSize(960, 600) << true;
+    // Neither side has the room: the roomier one, the clock shrunk to fit it.
+    QTest::newRow("shrunk, left roomier")
+        << screen << QRect(600, 0, 808, 632) << framed << QPoint(0, 0) << QSize(592, 370) << true;
+    QTest::newRow("shrunk, right roomier") << screen << QRect(512, 10, 808, 632) << framed
+                                           << QPoint(1320, 10) << QSize(592, 370) << true;
+    // Beside it, shrunk, comes before below it at full size.
+    QTest::newRow("shrunk beside, not below")
+        << QRect(1920, 32, 1280, 992) << QRect(1920, 32, 808, 632) << framed << QPoint(2728, 32)
+        << QSize(464, 290) << true;
+    QTest::newRow("below") << screen << QRect(100, 0, 1720, 548) << framed << QPoint(100, 548)
+                           << QSize(800, 500) << true;
+    QTest::newRow("above") << screen << QRect(100, 532, 1720, 548) << framed << QPoint(100, 0)
+                           << QSize(800, 500) << true;
+    QTest::newRow("above, kept on the screen")
+        << QRect(0, 0, 1100, 1080) << QRect(300, 532, 800, 548) << framed << QPoint(292, 0)
+        << QSize(800, 500) << true;
+    // No room around it at all: the screen's top right, at the size asked for.
+    QTest::newRow("covers the screen") << screen << QRect(0, 0, 1920, 1080) << framed
+                                       << QPoint(952, 0) << QSize(960, 600) << false;
+    QTest::newRow("too small a room") << QRect(0, 0, 1024, 768) << QRect(100, 68, 808, 632)
+                                      << framed << QPoint(56, 0) << QSize(960, 600) << false;
+}
+
+void ProjectorTest::placedBesideNeverOver() {
+    QFETCH(QRect, available);
+    QFETCH(QRect, reference);
+    QFETCH(QMargins, frame);
+    QFETCH(QPoint, placed);
+    QFETCH(QSize, size);
+    QFETCH(bool, clear);
+    const projectorPlace::Place place =
+        projectorPlace::beside(available, reference, frame, QSize(960, 600), QSize(320, 200));
+    QCOMPARE(place.frameTopLeft, placed);
+    QCOMPARE(place.size, size);
+    // Whole on the screen, and never over the reference when there is any room around it.
+    const QRect outer(place.frameTopLeft, place.size.grownBy(frame));
+    QVERIFY(available.contains(outer));
+    QCOMPARE(!outer.intersects(reference), clear);
 }
 
 QTEST_MAIN(ProjectorTest)

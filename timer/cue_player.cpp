@@ -13,7 +13,9 @@
 // a question about its timing) hands the stream the new cue and lets it play. A cue whose
 // answer comes later than StaleAfter after its tick is not played: the server was away (a
 // frozen server, a machine that slept), and a cue out of step with the clock is worse than
-// none.
+// none. A server that answers but plays nothing (its graph stopped, its sink suspended) is told
+// by the stream's read position: a cue not read at all StaleAfter after it went in is emptied
+// out before it can come out late.
 //
 // Between cues the stream is paused on PulseAudio's server, which starts a cue late (by tens
 // of milliseconds) on a stream that has run dry. PipeWire's server starts a cue on a paused
@@ -69,6 +71,7 @@ namespace {
     F(pa_stream_flush)                                                                             \
     F(pa_stream_get_buffer_attr)                                                                   \
     F(pa_stream_get_state)                                                                         \
+    F(pa_stream_get_timing_info)                                                                   \
     F(pa_stream_new)                                                                               \
     F(pa_stream_set_state_callback)                                                                \
     F(pa_stream_unref)                                                                             \
@@ -133,6 +136,9 @@ constexpr pa_usec_t PipeWireLatency = 100 * PA_USEC_PER_MSEC;
 // A cue that the server is ready for later than this after its tick is not played: it would
 // be heard out of step with the clock, and the next tick is near.
 constexpr pa_usec_t StaleAfter = 250 * PA_USEC_PER_MSEC;
+// How far past what PulseAudio's sink has mixed a cue goes in: the time its samples take to
+// reach the server, during which the sink mixes on.
+constexpr pa_usec_t SinkMargin = 5 * PA_USEC_PER_MSEC;
 // How long after a lost or failed connection the player tries again.
 constexpr pa_usec_t RetryAfter = 1000 * PA_USEC_PER_MSEC;
 // The stream is paused this long after a cue's last samples should have been heard: by then
@@ -200,14 +206,20 @@ struct CuePlayer::Output {
     void makeStream();
     void requestPlay();
     void send();
+    int64_t aheadOfTheSink() const;
     void pauseLater(pa_usec_t delay);
     void dropPauseTimer();
+    void watchPlayback();
+    void dropWatchTimer();
     void releaseStream();
 
     static void contextChanged(pa_context *context, void *self);
     static void serverKnown(pa_context *context, const pa_server_info *server, void *self);
     static void streamChanged(pa_stream *stream, void *self);
     static void emptied(pa_stream *stream, int success, void *self);
+    static void readFrom(pa_stream *stream, int success, void *self);
+    static void watchNow(pa_mainloop_api *api, pa_time_event *event, const timeval *, void *self);
+    static void readSince(pa_stream *stream, int success, void *self);
     static void pauseNow(pa_mainloop_api *api, pa_time_event *event, const timeval *, void *self);
     static void retryNow(pa_mainloop_api *api, pa_time_event *event, const timeval *, void *self);
     static void disconnectWhenMade(pa_stream *stream, void *);
@@ -217,6 +229,7 @@ struct CuePlayer::Output {
     pa_stream *stream = nullptr;
     pa_time_event *pauseTimer = nullptr;
     pa_time_event *retryTimer = nullptr;
+    pa_time_event *watchTimer = nullptr;
 
     // The cue to play (the player's own share of its bytes) and when it was due.
     CueSound pending;
@@ -226,6 +239,13 @@ struct CuePlayer::Output {
     pa_usec_t latency = Latency;
     pa_usec_t playingUntil = 0; // when the last cue handed over has surely been heard
     bool closing = false;
+    // The cue handed over last, watched until the server is seen reading it: where the stream
+    // read when it was handed over (once the server has said), and how many answers to that
+    // question are still to come.
+    bool watching = false;
+    bool readKnown = false;
+    int64_t readAtStart = 0;
+    int readQuestions = 0;
 
     // The thread that makes new connections, woken by connectSoon().
     std::thread maker;
@@ -469,24 +489,117 @@ void CuePlayer::Output::send() {
         return;
     // The whole cue at once: the server queues up to maxlength (4 MiB unless configured
     // lower), far more than the longest cue, so nothing needs feeding later. The library
-    // copies the samples. They go in where the server reads next: a stream that has run dry
+    // copies the samples. They go in where the server reads next (on PulseAudio's server, just
+    // past what its sink has mixed: aheadOfTheSink): a stream that has run dry
     // has read on past what was written last (by up to a cycle of the server's graph), and
     // samples written there would be skipped, cutting off the cue's beginning. After an
     // emptying both places are the same.
     const size_t room = pulse().pa_stream_get_buffer_attr(stream)->maxlength;
     const size_t length = std::min(static_cast<size_t>(cue.length),
                                    room / CueSound::FrameBytes * CueSound::FrameBytes);
-    if (pulse().pa_stream_write(stream, cue.samples(), length, nullptr, 0,
+    if (pulse().pa_stream_write(stream, cue.samples(), length, nullptr, aheadOfTheSink(),
                                 PA_SEEK_RELATIVE_ON_READ) < 0)
         return;
     if (pa_operation *playing = pulse().pa_stream_cork(stream, 0, nullptr, nullptr))
         pulse().pa_operation_unref(playing);
     ++started;
+    watchPlayback();
     const pa_usec_t duration =
         static_cast<pa_usec_t>(cue.frames()) * PA_USEC_PER_SEC / CueSound::Rate;
     playingUntil = pulse().pa_rtclock_now() + duration + PauseAfter;
     if (pauses)
         pauseLater(duration + PauseAfter);
+}
+
+// PulseAudio's sink mixes ahead of what is heard (by its latency). Samples written where the
+// stream reads next are behind what the sink has mixed already: to have them heard, the server
+// takes the sink's mix back and mixes it again, and the first milliseconds of the cue are lost
+// on the way (a recording of the sink's monitor misses them, and a cue that starts loud
+// clicks). So the cue goes in just past the part already mixed, and is heard from its first
+// sample. A sink that mixes far ahead to save power (a sound card's, by up to seconds) takes its
+// mix back without a loss, and the cue would come that much later: past the stream's own
+// latency, the cue goes in where it would anyway. PipeWire's server mixes no further ahead than
+// its cycle and loses nothing: there the cue goes where the stream reads next.
+int64_t CuePlayer::Output::aheadOfTheSink() const {
+    if (!pauses)
+        return 0;
+    const pa_timing_info *timing = pulse().pa_stream_get_timing_info(stream);
+    if (!timing)
+        return 0;
+    const pa_usec_t ahead = std::min(timing->sink_usec, latency) + SinkMargin;
+    const size_t bytes = pulse().pa_usec_to_bytes(ahead, &StreamFormat);
+    return static_cast<int64_t>(bytes / CueSound::FrameBytes * CueSound::FrameBytes);
+}
+
+// The server may answer while it plays nothing: PipeWire's graph stopped while its PulseAudio
+// server runs on, or a sink suspended. A cue handed over then would wait in the stream and come
+// out at the resume, late and together with the others of the meantime. Whether the server is
+// there is told by its answers; whether it plays, by the stream's read position alone: a cue
+// that StaleAfter after it was handed over has not been read at all is dropped, unheard.
+void CuePlayer::Output::watchPlayback() {
+    dropWatchTimer();
+    watching = true;
+    readKnown = false;
+    if (pa_operation *asking = pulse().pa_stream_update_timing_info(stream, readFrom, this)) {
+        pulse().pa_operation_unref(asking);
+        ++readQuestions;
+    }
+    watchTimer = pulse().pa_context_rttime_new(context, pulse().pa_rtclock_now() + StaleAfter,
+                                               watchNow, this);
+}
+
+void CuePlayer::Output::dropWatchTimer() {
+    if (!watchTimer)
+        return;
+    pulse().pa_threaded_mainloop_get_api(loop)->time_free(watchTimer);
+    watchTimer = nullptr;
+}
+
+void CuePlayer::Output::readFrom(pa_stream *stream, int success, void *self) {
+    auto *output = static_cast<Output *>(self);
+    if (stream != output->stream)
+        return;
+    // Only the answer to the last cue's question counts.
+    if (--output->readQuestions > 0 || !output->watching || !success)
+        return;
+    if (const pa_timing_info *timing = pulse().pa_stream_get_timing_info(stream)) {
+        output->readAtStart = timing->read_index;
+        output->readKnown = true;
+    }
+}
+
+void CuePlayer::Output::watchNow(pa_mainloop_api *api, pa_time_event *event, const timeval *,
+                                 void *self) {
+    auto *output = static_cast<Output *>(self);
+    api->time_free(event);
+    output->watchTimer = nullptr;
+    if (!output->watching || !output->stream ||
+        pulse().pa_stream_get_state(output->stream) != PA_STREAM_READY)
+        return;
+    if (pa_operation *asking =
+            pulse().pa_stream_update_timing_info(output->stream, readSince, output))
+        pulse().pa_operation_unref(asking);
+}
+
+void CuePlayer::Output::readSince(pa_stream *stream, int success, void *self) {
+    auto *output = static_cast<Output *>(self);
+    if (stream != output->stream || !output->watching || !output->readKnown ||
+        output->readQuestions > 0 || !success)
+        return;
+    const pa_timing_info *timing = pulse().pa_stream_get_timing_info(stream);
+    if (!timing)
+        return;
+    output->watching = false;
+    if (timing->read_index > output->readAtStart)
+        return;
+    // Nothing read: the cue is emptied out of the stream before the server can play it late.
+    if (pa_operation *emptying = pulse().pa_stream_flush(stream, nullptr, nullptr))
+        pulse().pa_operation_unref(emptying);
+    output->playingUntil = 0;
+    output->dropPauseTimer();
+    if (output->pauses)
+        if (pa_operation *pausing = pulse().pa_stream_cork(stream, 1, nullptr, nullptr))
+            pulse().pa_operation_unref(pausing);
 }
 
 void CuePlayer::Output::pauseLater(pa_usec_t delay) {
@@ -514,6 +627,9 @@ void CuePlayer::Output::pauseNow(pa_mainloop_api *api, pa_time_event *event, con
 
 void CuePlayer::Output::releaseStream() {
     dropPauseTimer();
+    dropWatchTimer();
+    watching = false;
+    readQuestions = 0;
     if (!stream)
         return;
     if (pulse().pa_stream_get_state(stream) == PA_STREAM_CREATING) {
@@ -558,6 +674,8 @@ void CuePlayer::stop() {
     Output &o = *output;
     o.pending = {};
     o.dropPauseTimer();
+    o.dropWatchTimer();
+    o.watching = false;
     if (o.stream && pulse().pa_stream_get_state(o.stream) == PA_STREAM_READY) {
         if (pa_operation *emptying = pulse().pa_stream_flush(o.stream, nullptr, nullptr))
             pulse().pa_operation_unref(emptying);

@@ -6,6 +6,7 @@
 #include "kit/controls.h"
 #include "kit/fonts.h"
 #include "kit/handlers.h"
+#include "kit/keyboard_stop.h"
 #include "kit/screen_reader.h"
 #include "kit/twips.h"
 #include "timer/clock_layout.h"
@@ -71,6 +72,12 @@ Form2::Form2(QWidget *parent)
 void Form2::createClockReading() {
     clockReading = place(new QLabel(this), "clockReading", {240, 120, 11415, 7005});
     clockReading->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // Tab reaches the reading, so that a screen-reader user can ask for the time left: it is
+    // read when the focus comes to it, and Space or Return says it again. Screen readers never
+    // say it by themselves as the clock runs.
+    auto *stop = new KeyboardStop(clockReading, KeyboardStop::Kind::Reading);
+    connect(stop, &KeyboardStop::activated, this,
+            [this] { screenReader::announce(this, clockReading->accessibleName()); });
 }
 
 // The clock's four boxes, in front of its reading; screen readers hear the reading instead.
@@ -107,6 +114,7 @@ void Form2::createButtons() {
     Command3->setFont(large);
     setTabOrder(Command1, Command3);
     setTabOrder(Command3, Command2);
+    setTabOrder(Command2, clockReading);
     Command1->setFocus();
 
     Image7 = pictureBox(this, "Image7", {8040, 7320, 3615, 735}, PictureBox::Fit::Stretch,

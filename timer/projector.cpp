@@ -34,6 +34,9 @@ ProjectorClock::ProjectorClock(QWidget *parent)
     resize(960, 600);
     // Every pixel is painted each time: no background to clear first.
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // It only shows: the keyboard stays with the window in use (the calculator or the timer)
+    // until the user clicks the clock.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     m_direct = DirectFill::forDisplay();
     if (m_direct)
         setAttribute(Qt::WA_PaintOnScreen);

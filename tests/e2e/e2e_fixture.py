@@ -595,10 +595,12 @@ class Session:
 
     def start_program(self, extra_env=None, program=None, args=()):
         """Starts the program (or another build of it, with arguments) and waits until its
-        calculator window shows."""
+        calculator window shows. extra_env changes the environment; None unsets a variable."""
         assert self.program is None, "one program at a time"
         env = dict(self.env, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
         env.update(extra_env or {})
+        # A change to None takes the variable away.
+        env = {name: value for name, value in env.items() if value is not None}
         self.program_log = open(os.path.join(self.tmp, "program.log"), "w+")
         process = subprocess.Popen([program or program_path(), *args], env=env, stdin=subprocess.DEVNULL,
                                    stdout=self.program_log, stderr=subprocess.STDOUT,

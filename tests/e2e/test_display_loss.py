@@ -31,21 +31,36 @@ def projector_and_match(session, program):
     running_match(session, program)
 
 
-# name: (arguments, what is open when the display goes, whether a sound server plays the cues)
+# On a GNOME desktop Qt draws with GNOME's toolkit theme, which opens a display connection of
+# its own.
+GNOME = {"XDG_CURRENT_DESKTOP": "GNOME"}
+GNOME_THEME = "/usr/lib/x86_64-linux-gnu/qt6/plugins/platformthemes/libqgtk3.so"
+
+# name: (arguments, environment, what is open when the display goes, whether a sound server
+#        plays the cues)
 CASES = {
-    "calculator": ([], lambda s, p: None, False),
-    "message box": ([], message_box, False),
-    "running match": ([], running_match, False),
-    "running match with sound": ([], running_match, True),
-    "projector and match": (["--projector"], projector_and_match, False),
+    "calculator": ([], {}, lambda s, p: None, False),
+    "message box": ([], {}, message_box, False),
+    "running match": ([], {}, running_match, False),
+    "running match with sound": ([], {}, running_match, True),
+    "projector and match": (["--projector"], {}, projector_and_match, False),
+    "calculator, GNOME's theme": ([], GNOME, lambda s, p: None, False),
+    "running match, GNOME's theme": ([], GNOME, running_match, False),
 }
 
 
 class DisplayLoss(unittest.TestCase):
 
     def test_display_goes(self):
-        for name, (arguments, open_what, sound) in CASES.items():
+        for name, (arguments, environment, open_what, sound) in CASES.items():
             with self.subTest(name):
+                if environment is GNOME and os.environ.get("ORVEX_OWN_X11") == "0":
+                    # The build on Qt alone leaves the display to Qt and its theme.
+                    continue
+                if environment is GNOME and not os.path.exists(GNOME_THEME):
+                    # Debian's qt6-gtk-platformtheme; a CI without it is set up wrong.
+                    self.assertFalse(os.environ.get("CI"), "no " + GNOME_THEME)
+                    continue
                 session = Session(accessibility=False)
                 try:
                     if sound and shutil.which("pulseaudio"):
@@ -54,8 +69,8 @@ class DisplayLoss(unittest.TestCase):
                     # the end of the process on purpose: a sanitizer build is not to call that a
                     # leak.
                     asan = ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"), "detect_leaks=0"]))
-                    program = session.start_program(extra_env={"ASAN_OPTIONS": asan},
-                                                    args=arguments)
+                    program = session.start_program(
+                        extra_env=dict(environment, ASAN_OPTIONS=asan), args=arguments)
                     open_what(session, program)
                     self.assertTrue(program.alive())
                     session.xvfb.send_signal(signal.SIGKILL)

@@ -3,7 +3,8 @@ Xwayland), started with the environment a GNOME session sets and no QT_QPA_PLATF
 windows come through Xwayland, with GNOME's own title bars. Each window is moved by its title
 bar, as a user would, and must come back where it was left, switch after switch; the timer first
 opens where the calculator stood. Places are read from the X server's window list and checked
-against screenshots of the Xvfb screen the compositor draws into."""
+against screenshots of the Xvfb screen the compositor draws into. With the user's own
+QT_QPA_PLATFORM=wayland, Qt's title bar's maximise button leaves the calculator as it was."""
 
 import glob
 import json
@@ -11,6 +12,7 @@ import os
 import re
 import subprocess
 import sys
+import time
 
 from e2e_fixture import (CALCULATOR_TITLE, CALCULATOR_TO_TIMER, TIMER_TITLE, TIMER_TO_CALCULATOR,
                          SessionTestCase, centre_px, program_path, run_tests, wait_for)
@@ -256,6 +258,64 @@ class UnderGnomeOnWayland(SessionTestCase):
         self.assertIsNone(self.process.poll(), "the program ended by itself")
         self.log.seek(0)
         self.assertEqual(self.log.read(), "", "the program printed something")
+
+
+class WaylandChosenOnGnome(UnderGnomeOnWayland):
+    """The user's own QT_QPA_PLATFORM=wayland on GNOME: the windows go through Wayland, and Qt
+    draws their title bars, with a maximise button that must leave the fixed layout alone."""
+
+    def setUp(self):
+        super().setUp()
+        # The same start, with the user's choice.
+        self.process.kill()
+        self.process.wait(10)
+        c = self.compositor
+        env = dict(self.session.env, DISPLAY=c.x_display, XAUTHORITY=c.xauthority,
+                   WAYLAND_DISPLAY=SOCKET, XDG_SESSION_TYPE="wayland",
+                   XDG_CURRENT_DESKTOP="GNOME", XDG_SESSION_DESKTOP="gnome",
+                   QT_QPA_PLATFORM="wayland")
+        self.log.seek(0)
+        self.log.truncate()
+        self.process = subprocess.Popen([program_path()], env=env, stdin=subprocess.DEVNULL,
+                                        stdout=self.log, stderr=subprocess.STDOUT,
+                                        start_new_session=True)
+
+    # Only the calculator is tested here.
+    test_windows_come_back_where_they_were_left = None
+
+    def window_box(self):
+        """The calculator on the Xvfb screen, title bar included: the bounding box (left, top,
+        right, bottom) of the rows and columns with many light pixels, on GNOME's dark desktop
+        (the pointer is too small to count)."""
+        shot = self.session.screenshot()
+        rows, columns = {}, {}
+        for y in range(0, shot.height, 2):
+            for x in range(0, shot.width, 2):
+                if min(shot.pixel(x, y)) > 200:
+                    rows[y] = rows.get(y, 0) + 1
+                    columns[x] = columns.get(x, 0) + 1
+        ys = [y for y, count in rows.items() if count >= 50]
+        xs = [x for x, count in columns.items() if count >= 50]
+        return (min(xs), min(ys), max(xs), max(ys)) if xs and ys else None
+
+    def test_maximise_leaves_the_window_as_it_was(self):
+        def settled():
+            first = self.window_box()
+            time.sleep(0.3)
+            return first if first and first == self.window_box() else None
+
+        left, top, right, bottom = wait_for(settled, 20, 0.2, "the calculator on the screen")
+        # Qt's title bar (30 pixels high): its maximise button is the second from the right.
+        self.session.run(["xdotool", "mousemove", str(right - 44), str(top + 15), "sleep", "0.2",
+                          "click", "1"])
+        time.sleep(1.5)
+        self.assertEqual(wait_for(settled, 5, 0.2, "the calculator at rest"),
+                         (left, top, right, bottom))
+        self.log.seek(0)
+        self.assertEqual(self.log.read(), "orvex-companion: on Wayland the compositor decides "
+                         "where each window goes; the windows may not come back where you left "
+                         "them.\n")
+
 
 if __name__ == "__main__":
     run_tests(needs=("mutter", "Xwayland", "xprop"))

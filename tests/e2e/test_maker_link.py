@@ -16,7 +16,11 @@ COPIED = ("Facebook webside was copy to your Clipboard.Use Ctrl+C to copy to you
           "Internet Explorer")
 NOT_COPIED = "The page address could not be copied to the clipboard."
 CLICKS_WHILE_HELD = 4
+# Seconds from a close to the program's end: a loaded machine's exit, far below the five
+# seconds Qt waits on a clipboard manager.
+ENDED_WITHIN = 3.0
 HOG = os.path.join(os.path.dirname(os.path.abspath(__file__)), "clipboard_hog.py")
+MANAGER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "clipboard_manager.py")
 
 
 def link_point():
@@ -89,13 +93,17 @@ class MakerLink(SessionTestCase):
         self.hog = None
 
     def tearDown(self):
-        if self.hog is not None and self.hog.poll() is None:
-            self.hog.terminate()
-            self.hog.wait(5)
-        if self.hog is not None:
-            self.hog.stdout.close()
+        self.stop_other()
         self.client.close()
         super().tearDown()
+
+    def stop_other(self):
+        if self.hog is not None:
+            if self.hog.poll() is None:
+                self.hog.terminate()
+                self.hog.wait(5)
+            self.hog.stdout.close()
+            self.hog = None
 
     def message_showing(self):
         return self.program.window_visible(MESSAGE_TITLE)
@@ -111,12 +119,17 @@ class MakerLink(SessionTestCase):
 
     def start_hog(self):
         """Starts the misbehaving owner; returns its window once it holds the clipboard."""
-        self.hog = subprocess.Popen([sys.executable, HOG], env=self.session.env,
+        return self.start([sys.executable, HOG])
+
+    def start(self, command):
+        """Starts another program of the clipboard's; returns its window once it holds what it
+        holds."""
+        self.hog = subprocess.Popen(command, env=self.session.env,
                                     stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                     stderr=subprocess.DEVNULL, start_new_session=True)
         self.session.processes.append(self.hog)
         line = self.hog.stdout.readline()
-        self.assertTrue(line.strip(), "the clipboard hog did not start")
+        self.assertTrue(line.strip(), f"{command[-1]} did not start")
         return int(line)
 
     def test_address_reaches_other_programs_twice(self):
@@ -130,6 +143,41 @@ class MakerLink(SessionTestCase):
                 self.assertEqual(self.client.paste(), PAGE_ADDRESS)
                 self.close_message()
                 self.assertEqual(self.client.paste(), PAGE_ADDRESS)
+
+    def test_clipboard_manager_at_the_end(self):
+        """The program ends holding the address: a working clipboard manager keeps it; one that
+        never answers holds up nothing; neither draws a word."""
+        s = self.session
+        # name: (the manager's program, what the clipboard gives once the program has gone)
+        managers = {
+            "working": ([sys.executable, MANAGER], PAGE_ADDRESS),
+            "never answers": ([sys.executable, HOG, "--own=CLIPBOARD_MANAGER"], None),
+        }
+        for name, (command, kept) in managers.items():
+            if kept is None and os.environ.get("ORVEX_OWN_X11") == "0":
+                # The build on Qt alone leaves the hand-over to Qt, which waits five seconds on
+                # a manager that never answers.
+                continue
+            with self.subTest(name):
+                # A program and a manager of the row's own.
+                if s.program is not None:
+                    s.stop_program()
+                self.stop_other()
+                program = s.start_program()
+                self.start(command)
+                s.click(CALCULATOR_TITLE, link_point())
+                wait_for(lambda: program.window_visible(MESSAGE_TITLE), 3, what="the message")
+                s.key("Return")
+                wait_for(lambda: not program.window_visible(MESSAGE_TITLE), 5,
+                         what="the message to close")
+                self.assertEqual(self.client.paste(), PAGE_ADDRESS)
+                program.close_window(program.window_id(CALCULATOR_TITLE))
+                closed = time.monotonic()
+                # Qt alone waits five seconds on a manager that never answers.
+                self.assertEqual(program.wait_exit(ENDED_WITHIN), 0, s.program_output())
+                self.assertLess(time.monotonic() - closed, ENDED_WITHIN)
+                self.assertEqual(s.program_output(), "")
+                self.assertEqual(self.client.paste(), kept)
 
     def test_unanswering_owner_freezes_nothing(self):
         s, program = self.session, self.program

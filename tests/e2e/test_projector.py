@@ -107,6 +107,10 @@ class ProjectorUnderAWindowManager(SessionTestCase):
         apart = (projector[0] >= calculator[2] or projector[2] <= calculator[0] or
                  projector[1] >= calculator[3] or projector[3] <= calculator[1])
         self.assertTrue(apart, f"the projector {projector} covers the calculator {calculator}")
+        # The calculator stays in use: the projector opened without taking the keyboard.
+        active = s.run(["xdotool", "getactivewindow"]).stdout.strip()
+        self.assertEqual(int(active), program.window_id(CALCULATOR_TITLE),
+                         "the projector took the keyboard")
 
 
 if __name__ == "__main__":

@@ -232,20 +232,32 @@ class CuesThroughASoundServer(SessionTestCase):
             with self.subTest(sounds=(0, number)):
                 self.assertAlmostEqual(onset - sounds[0][0], number, delta=LATE)
 
+    def assert_apart(self, samples, sounds):
+        """No two cues sound together: silence between each sound and the next."""
+        for number, ((_, end), (following, _)) in enumerate(zip(sounds, sounds[1:]), start=1):
+            with self.subTest(between=(number - 1, number)):
+                gap = samples[int(end * RATE) + 1:int(following * RATE) - 1]
+                self.assertGreater(len(gap), 0.15 * RATE)
+                self.assertLess(float(np.sqrt(np.mean(gap ** 2))), THRESHOLD / 3)
+
     def assert_count_heard(self, path, started, stopped):
-        """The six cues of a count, each at its second, whole, with silence between them."""
+        """The six cues of a count, each in its own second, whole, with silence between them."""
         samples = read_recording(path)
         sounds = sounds_in(samples, RATE)
         self.assertEqual(len(sounds), len(COUNT), f"sounds heard (onset, end): {sounds}")
-        # The recording's end (when the recorder was stopped) places it in time.
-        first = stopped - len(samples) / RATE + sounds[0][0] - started
-        self.assertTrue(0.75 <= first <= 1.3, f"first cue {first:.3f} s after START!")
+        # The recording's end (when the recorder was stopped) places it in time. Each cue on
+        # its own, not only from the one before: the n-th at its tick n seconds after START!,
+        # or up to LATE after it (with 50 ms for the test's own reading of when it pressed and
+        # stopped), never before its tick nor in the next one.
+        recording_began = stopped - len(samples) / RATE - started
+        for number, (onset, _) in enumerate(sounds, start=1):
+            heard = recording_began + onset
+            with self.subTest(cue=number):
+                self.assertTrue(number - 0.25 <= heard <= number + LATE + 0.05,
+                                f"cue {number} {heard:.3f} s after START!")
         self.assert_a_second_apart(sounds)
         self.assert_whole(sounds, COUNT)
-        for (_, end), (following, _) in zip(sounds, sounds[1:]):
-            gap = samples[int(end * RATE) + 1:int(following * RATE) - 1]
-            self.assertGreater(len(gap), 0.15 * RATE)
-            self.assertLess(float(np.sqrt(np.mean(gap ** 2))), THRESHOLD / 3)
+        self.assert_apart(samples, sounds)
         self.assert_cues(samples, sounds, COUNT)
 
     # ---- the program's state
@@ -363,6 +375,7 @@ class CuesThroughASoundServer(SessionTestCase):
         self.assert_a_second_apart(sounds[:7])
         self.assert_a_second_apart(sounds[7:])
         self.assert_whole(sounds[:-1], expected[:-1])
+        self.assert_apart(samples, sounds)
         # 106 sample for sample to its end, though Reset came 0.4 s into it.
         onset_106 = sounds[6][0]
         begins, ends = followed(samples, onset_106, self.cues[106][0])
@@ -382,10 +395,13 @@ class CuesThroughASoundServer(SessionTestCase):
         self.assertLess(following - cut, 0.05, "a gap between 107 and the cue that cut it")
         self.assert_cues(samples, [(following, end)], [105])
         self.assertAlmostEqual(end - following, self.heard_length[105], delta=LENGTH)
+        # From the first sample of the cue that cut it, in every 50 ms: the two never sound
+        # together.
         stretch, scaled, begins = line_up(samples, onset_107, ending)
-        after = slice(int((cut - begins + 0.05) * RATE), int((cut - begins + 0.5) * RATE))
-        self.assertLess(abs(correlation(stretch[after], scaled[after])), 0.3,
-                        "107 still sounds under the cue that should have cut it off")
+        for start in np.arange(following, cut + 0.5, 0.05):
+            under = slice(int((start - begins) * RATE), int((start + 0.05 - begins) * RATE))
+            self.assertLess(abs(correlation(stretch[under], scaled[under])), 0.3,
+                            f"107 still sounds {start - following:.2f} s into the cue that cut it")
         self.assert_quiet_and_alive(program)
 
     @unittest.skipIf(SoundServer is PipeWireServer, "no server at all: the PulseAudio run has it")

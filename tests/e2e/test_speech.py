@@ -10,6 +10,7 @@ import re
 import shutil
 import signal
 import subprocess
+import sys
 import time
 
 from e2e_fixture import (CALCULATOR_TITLE, PulseServer, SessionTestCase, px, run_tests,
@@ -17,9 +18,11 @@ from e2e_fixture import (CALCULATOR_TITLE, PulseServer, SessionTestCase, px, run
 
 # A point of the calculator where no control is, to put the pointer over the window.
 NOWHERE = (px(6000), px(7300))
-# How long Orca takes to start listening, and to speak what a key caused.
-ORCA_START = 6.0
+# How long Orca may take to start listening (a loaded machine has taken over 20 s), and to
+# speak what a key caused.
+ORCA_START = 90
 SETTLE = 0.8
+HERE = os.path.dirname(os.path.abspath(__file__))
 PHRASE = re.compile(r"^\d\d:\d\d:\d\d(?:\.\d+)? - SPEECH OUTPUT: '(.*)'\s*(?:\{.*\})?\s*$")
 
 
@@ -51,9 +54,18 @@ class SpokenByAScreenReader(SessionTestCase):
         self.speech = s._spawn(["speech-dispatcher", "-s", "-t", "0", "-C", conf],
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.debug_file = os.path.join(s.tmp, "orca-debug.txt")
-        self.orca = s._spawn(["orca", "--debug-file", self.debug_file, "-r"],
+        if os.path.exists(self.debug_file):
+            os.remove(self.debug_file)
+        self.orca = s._spawn([sys.executable, os.path.join(HERE, "orca_alone.py"),
+                              self.debug_file],
                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        time.sleep(ORCA_START)
+        # Orca listens once it has said so.
+        wait_for(lambda: self.orca.poll() is not None or (
+            os.path.exists(self.debug_file)
+            and "Screen reader on." in phrases_of(self.debug_file)), ORCA_START, 0.2,
+            "Orca to start")
+        if self.orca.poll() is not None:
+            self.fail(f"Orca ended as it started, status {self.orca.returncode}")
         self.program = s.start_program()
         from gi.repository import GLib
         self.context = GLib.MainContext.default()
@@ -151,8 +163,9 @@ class SpokenByAScreenReader(SessionTestCase):
     # ---- the calculator, as a screen reader user hears it
 
     def test_calculator_spoken(self):
-        # Into the option group of the weight mission and out again.
-        self.keys("Tab", "shift+Tab")
+        # Into the option group of the weight mission and out again, each left long enough for
+        # Orca to say it on a busy machine (it drops a stop the next key overtakes).
+        self.keys("Tab", "shift+Tab", settle=4 * SETTLE)
         # Calculate, eleven stops on, and its reveal.
         self.tab_to("Calculate", 11)
         self.status_names = 0
@@ -175,7 +188,10 @@ class SpokenByAScreenReader(SessionTestCase):
             mission = "a wheeled model on a track with three dark plates"
             self.assertSaidInOrder(said, [exactly(mission + " panel."), exactly("None."),
                                           containing("Dog in Base")])
-            back = [i for i, t in enumerate(said) if "Dog in Base" in t][1]
+            # The box went back to: the first time it is said after the group (at start, the
+            # window's first stop may be said before or after the screen reader listens).
+            entered = said.index(mission + " panel.")
+            back = next(i for i, t in enumerate(said) if i > entered and "Dog in Base" in t)
             self.assertEqual(said[back - 1], "selected radio button", said)
 
         # The total, once, when it settles, before the focus moves on: none of the flicker's
@@ -205,6 +221,46 @@ class SpokenByAScreenReader(SessionTestCase):
                 exactly("notification Centre ball: blue, L rack, slot 3: empty."),
                 exactly("notification Centre ball: empty.")])
         self.assertTrue(self.program.alive())
+
+    # ---- what is said on request: a count box, Reset, and the timer's clock
+
+    def test_spoken_on_request(self):
+        # Through the first count box (three stops on) to the next.
+        self.keys("Tab", "Tab", "Tab", "Tab")
+        # Reset, six stops on, pressed; Timer just before it, pressed.
+        self.tab_to("Reset", 6)
+        self.keys("space")
+        self.keys("shift+Tab", settle=1.5)
+        self.focused.clear()
+        self.session.key("space")
+        # The timer's window takes the focus, which on a busy machine takes a while.
+        wait_for(lambda: self.pump(0.05) or bool(self.focused), 15,
+                 what="the timer to take the focus")
+        self.pump(2 * SETTLE)
+        # In the timer: START!, then two stops on to the clock, and Space on it.
+        self.keys("Tab", "space", "Tab", "Tab", settle=1.5)
+        self.keys("space", settle=1.5)
+
+        said = self.said()
+        exactly = lambda phrase: (phrase, lambda t: t == phrase)  # noqa: E731
+        clock = re.compile(r"(Pre-start count \d|\d:\d\d, (green|orange|red))")
+        with self.subTest("count box"):
+            self.assertSaidInOrder(said, [exactly("Pin(s) down editable combo box."),
+                                          exactly("0."),
+                                          exactly("Flag(s) all thw way up editable combo box.")])
+            self.assertNotIn("selected", said)
+            self.assertNotIn("Text unselected.", said)
+        with self.subTest("Reset"):
+            self.assertSaidInOrder(said, [exactly("Reset push button."),
+                                          exactly("notification Sheet cleared.")])
+            self.assertEqual(said.count("notification Sheet cleared."), 1, said)
+        with self.subTest("clock"):
+            # Read when the focus comes to it, and once more on Space; never by itself.
+            times = [t for t in said if clock.search(t)]
+            self.assertEqual(len(times), 2, said)
+            self.assertTrue(times[1].startswith("notification "), said)
+        self.assertTrue(self.program.alive())
+
 
 if __name__ == "__main__":
     run_tests(needs=("orca", "speech-dispatcher", "espeak-ng", "openbox", "pulseaudio", "pacat",

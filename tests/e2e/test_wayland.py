@@ -8,6 +8,9 @@ import subprocess
 from e2e_fixture import (CALCULATOR_TITLE, TIMER_TITLE, Program, SessionTestCase, program_path,
                          run_tests, wait_for)
 
+COMPOSITOR_PLACES = ("orvex-companion: on Wayland the compositor decides where each window goes; "
+                     "the windows may not come back where you left them.\n")
+
 
 class UnderWeston(SessionTestCase):
 
@@ -29,20 +32,25 @@ class UnderWeston(SessionTestCase):
     def test_starts_switches_and_ends(self):
         # A Wayland session without Xwayland, where the program finds Wayland by itself, and
         # a user's explicit choice of Wayland in a session that also offers X11.
-        for name, changes in (
+        # The user who chose Wayland, or whose X11 display could not be opened, is told once
+        # that the compositor places the windows; nothing else is printed.
+        for name, changes, printed in (
                 ("session without X11", {"XDG_SESSION_TYPE": "wayland", "DISPLAY": None,
-                                         "QT_QPA_PLATFORM": None}),
-                ("user's choice", {"QT_QPA_PLATFORM": "wayland", "XDG_SESSION_TYPE": "wayland"}),
+                                         "QT_QPA_PLATFORM": None}, ""),
+                ("user's choice", {"QT_QPA_PLATFORM": "wayland", "XDG_SESSION_TYPE": "wayland"},
+                 COMPOSITOR_PLACES),
+                ("X11 display gone", {"XDG_SESSION_TYPE": "wayland", "DISPLAY": ":987",
+                                      "QT_QPA_PLATFORM": None}, COMPOSITOR_PLACES),
                 # The socket by its full path, without XDG_RUNTIME_DIR: Qt's note about the
                 # missing folder is one of its diagnostics, not shown unasked.
                 ("no runtime directory", {"XDG_SESSION_TYPE": "wayland", "DISPLAY": None,
                                           "QT_QPA_PLATFORM": None, "XDG_RUNTIME_DIR": None,
                                           "WAYLAND_DISPLAY": os.path.join(
-                                              self.session.runtime_dir, self.socket)})):
+                                              self.session.runtime_dir, self.socket)}, "")):
             with self.subTest(name):
-                self.starts_switches_and_ends(changes)
+                self.starts_switches_and_ends(changes, printed)
 
-    def starts_switches_and_ends(self, changes):
+    def starts_switches_and_ends(self, changes, printed):
         s = self.session
         env = dict(s.env, WAYLAND_DISPLAY=self.socket, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
         for variable, value in changes.items():
@@ -80,7 +88,7 @@ class UnderWeston(SessionTestCase):
             process.terminate()
             process.wait(10)
         log.seek(0)
-        self.assertEqual(log.read(), "", "the program printed something under Wayland")
+        self.assertEqual(log.read(), printed, "what the program printed under Wayland")
 
 if __name__ == "__main__":
     run_tests(needs=("weston",))
