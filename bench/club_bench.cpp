@@ -7,6 +7,7 @@
 #include "log/club_address.h"
 #include "log/club_sync.h"
 #include "log/log_window.h"
+#include "log/session.h"
 #include "log/store.h"
 
 #include <QApplication>
@@ -88,6 +89,8 @@ int main(int argc, char **argv) {
     QApplication app(argc, argv);
     PrivateServer server;
     QTemporaryDir dir;
+    // The laptop's own log of a club's log is in the user's data folder: this bench's.
+    qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toLocal8Bit());
     const QString schema = QStringLiteral(COMPANION_SOURCE_DIR "/packaging/club-log.sql");
     if (!server.usable() || !server.make() || !server.makeDatabase("club", schema)) {
         std::fprintf(stderr, "No private PostgreSQL server could be started.\n");
@@ -133,27 +136,40 @@ int main(int argc, char **argv) {
     }
 
     {
-        // A club log of 100,000 runs in the laptop's log; the window opens on it.
-        const QString big = dir.filePath("club.sqlite");
+        // A club log of 100,000 runs in the laptop's own log; the program opens the club's log
+        // window on it, as --log=postgresql://... does.
+        const QList<Run> club = runs(100000, "Table C");
         {
-            Store store(big);
+            Store store(defaultLogPath());
             store.open();
-            store.merge(runs(100000, "Table C"));
+            store.merge(club);
         }
+        const QString newestTime =
+            club.back().scoredAt.toLocalTime().toString(QStringLiteral("ddd d MMM yyyy, hh:mm:ss"));
         QElapsedTimer t;
         t.start();
-        Store store(big);
-        store.openToRead();
-        const QList<Run> all = store.runs();
-        const double read = t.nsecsElapsed() / 1e6;
-        LogWindow window;
+        Session session(server.uri());
+        LogWindow &window = session.logWindow();
         window.show();
         auto *table = window.findChild<QTableView *>(QStringLiteral("runs"));
-        window.setRuns(all);
-        waitFor([&] { return table->model()->rowCount() == 100000; }, 60000);
+        if (!waitFor(
+                [&] {
+                    return table->model()->rowCount() > 0 &&
+                           table->model()->data(table->model()->index(0, 0)).toString() ==
+                               newestTime;
+                },
+                60000)) {
+            std::printf("the club's log window did not show the newest runs\n");
+            return 1;
+        }
         table->repaint();
-        row("100,000 runs read from the laptop's log", read, "ms");
-        row("the window showing the newest of them, from the start", t.nsecsElapsed() / 1e6, "ms");
+        row("the window showing the newest of 100,000 runs", t.nsecsElapsed() / 1e6, "ms");
+        if (!waitFor([&] { return table->model()->rowCount() >= 100000; }, 120000)) {
+            std::printf("the club's log window did not show every run\n");
+            return 1;
+        }
+        table->repaint();
+        row("the window with every one of them in", t.nsecsElapsed() / 1e6, "ms");
     }
     return 0;
 }
