@@ -9,6 +9,7 @@
 #include <QSqlQuery>
 #include <QTimer>
 #include <QVariant>
+#include <cmath>
 #include <condition_variable>
 #include <libpq-fe.h>
 #include <mutex>
@@ -292,6 +293,8 @@ bool ClubSync::connectServer() {
         db.close();
         return false;
     }
+    if (!measureClock(db))
+        return false;
     if (!db.driver()->subscribeToNotification(QStringLiteral("club_log"))) {
         disconnectServer(QStringLiteral("The club log's server %1 cannot be listened to: %2.")
                              .arg(m_address.shown, serverReason(db.driver()->lastError())));
@@ -303,6 +306,42 @@ bool ClubSync::connectServer() {
     m_state.problem.clear();
     return true;
 }
+
+// A laptop whose clock is wrong by an hour would win every edit made in that hour elsewhere,
+// and list its runs an hour away: every time it sends is put on the server's clock, and every
+// time read is put back on its own, so that edits are ordered by one clock.
+bool ClubSync::measureClock(QSqlDatabase &db) {
+    const Guarded guard(*m_watchdog, db);
+    QSqlQuery q(db);
+    const QDateTime before = m_clock();
+    if (!q.exec(QStringLiteral("SELECT (extract(epoch FROM clock_timestamp()) * 1000)::bigint")) ||
+        !q.next()) {
+        disconnectServer(QStringLiteral("The club log's server %1 cannot be read: %2.")
+                             .arg(m_address.shown, serverReason(q.lastError())));
+        return false;
+    }
+    const QDateTime after = m_clock();
+    const qint64 local = before.toMSecsSinceEpoch() + before.msecsTo(after) / 2;
+    const qint64 offset = q.value(0).toLongLong() - local;
+    m_clockOffsetMs =
+        std::abs(offset) < ClockToleranceMs ? 0 : std::llround(offset / 1000.0) * 1000;
+    return true;
+}
+
+namespace {
+
+void shiftClock(Run &run, qint64 ms) {
+    if (ms == 0)
+        return;
+    for (QDateTime *t :
+         {&run.scoredAt, &run.noteEditedAt, &run.deletedChangedAt, &run.teamEditedAt})
+        if (t->isValid())
+            *t = t->addMSecs(ms);
+    if (run.match && run.match->countStartedAt.isValid())
+        run.match->countStartedAt = run.match->countStartedAt.addMSecs(ms);
+}
+
+} // namespace
 
 void ClubSync::disconnectServer(const QString &why) {
     {
@@ -354,7 +393,9 @@ void ClubSync::send() {
                     break;
                 if (c.run.id.isEmpty())
                     continue;
-                const QStringList cells = cellsOf(c.run);
+                Run run = c.run;
+                shiftClock(run, m_clockOffsetMs);
+                const QStringList cells = cellsOf(run);
                 int k = 0;
                 for (const QString &cell : cells)
                     q.bindValue(k++, cell.isNull() ? QStringLiteral("") : cell);
@@ -426,7 +467,9 @@ void ClubSync::read() {
         if (rows.isEmpty())
             break;
         QStringList refused;
-        const QList<Run> runs = checkedServerRows(rows, &refused);
+        QList<Run> runs = checkedServerRows(rows, &refused);
+        for (Run &run : runs)
+            shiftClock(run, -m_clockOffsetMs);
         for (const QString &message : refused)
             emit rowRefused(message);
         if (!runs.isEmpty())

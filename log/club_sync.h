@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QSqlDatabase>
+#include <functional>
 #include <memory>
 
 class QTimer;
@@ -33,8 +34,13 @@ public:
     // The longest any one request to the server may take before it is given up.
     static constexpr int RequestSeconds = 20;
 
+    // Clocks this far apart are taken as one: the time a request takes is no clock's error.
+    static constexpr qint64 ClockToleranceMs = 2000;
+
     ClubSync(const ClubAddress &address, const QString &logPath);
     ~ClubSync() override;
+    // The laptop's clock, UTC (a test's laptop may have a wrong one); before start().
+    void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
 
 public slots:
     void start();
@@ -50,6 +56,7 @@ signals:
 
 private:
     bool connectServer();
+    bool measureClock(QSqlDatabase &db);
     void disconnectServer(const QString &why);
     void send();
     void read();
@@ -61,6 +68,10 @@ private:
     QString m_connection;
     std::unique_ptr<Store> m_store;
     ClubState m_state;
+    std::function<QDateTime()> m_clock = &QDateTime::currentDateTimeUtc;
+    // The server's clock less the laptop's, in whole seconds; times sent are put on the
+    // server's clock, times read back on the laptop's.
+    qint64 m_clockOffsetMs = 0;
     qint64 m_localVersion = -1;
     int m_retrySeconds = 1;
     QTimer *m_retry = nullptr;

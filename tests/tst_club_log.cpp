@@ -22,6 +22,7 @@
 #include <QThread>
 #include <QUuid>
 #include <memory>
+#include <optional>
 
 using namespace practice;
 
@@ -56,13 +57,15 @@ struct Laptop {
     ClubState state;
     QStringList refused;
 
-    Laptop(const QString &logPath, const QString &uri)
+    Laptop(const QString &logPath, const QString &uri,
+           std::function<QDateTime()> clock = &QDateTime::currentDateTimeUtc)
         : log(logPath) {
         {
             Store store(log);
             store.open();
         }
         sync = new ClubSync(clubAddress(uri), log);
+        sync->setClock(std::move(clock));
         sync->moveToThread(&thread);
         QObject::connect(&thread, &QThread::started, sync, &ClubSync::start);
         QObject::connect(&thread, &QThread::finished, sync, &QObject::deleteLater);
@@ -87,6 +90,12 @@ struct Laptop {
         Store store(log);
         store.openToRead();
         return store.runs(Store::Deleted::Kept);
+    }
+    std::optional<Run> run(const QString &id) {
+        for (const Run &r : runs())
+            if (r.id == id)
+                return r;
+        return std::nullopt;
     }
     QSet<QString> ids() {
         QSet<QString> ids;
@@ -114,6 +123,7 @@ private slots:
     void passwordsRefused_data();
     void passwordsRefused();
     void laptopsMeetOnTheServer();
+    void laptopWithAWrongClock();
     void serverKilledMidSync();
     void silentServer();
     void frozenServer();
@@ -263,6 +273,41 @@ void ClubLogTest::laptopsMeetOnTheServer() {
     QTRY_COMPARE_WITH_TIMEOUT(noteOf(a, week[3].id), "wheel slipped at the ramp", Seen);
     QTRY_COMPARE_WITH_TIMEOUT(noteOf(b, week[3].id), "wheel slipped at the ramp", Seen);
     QCOMPARE(a.runs().size(), 65);
+}
+
+// A laptop whose clock is an hour fast: its runs reach the others at the time they were
+// scored, and its edits do not win over edits made elsewhere after them.
+void ClubLogTest::laptopWithAWrongClock() {
+    PrivateServer *pg = server();
+    QVERIFY(pg);
+    constexpr qint64 Hour = 3600 * 1000;
+    Laptop fast(newLog(), pg->uri(), [] { return QDateTime::currentDateTimeUtc().addMSecs(Hour); });
+    Laptop right(newLog(), pg->uri());
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const Run scored = runAt(7, now.addMSecs(Hour)); // as the fast laptop's clock reads it
+    fast.record({scored});
+    QTRY_VERIFY_WITH_TIMEOUT(right.run(scored.id).has_value(), Seen);
+    QVERIFY2(qAbs(right.run(scored.id)->scoredAt.msecsTo(now)) < 10000,
+             qPrintable(right.run(scored.id)->scoredAt.toString(Qt::ISODateWithMs)));
+    // On the fast laptop it keeps the time it was scored at by its own clock.
+    QTRY_VERIFY_WITH_TIMEOUT(fast.state.online && fast.state.waiting == 0, Seen);
+    QCOMPARE(fast.run(scored.id)->scoredAt, scored.scoredAt);
+
+    // A note typed on the fast laptop, then another on the right one five seconds later: the
+    // later one is kept everywhere.
+    {
+        Store store(fast.log);
+        store.open();
+        store.setNote(scored.id, "first try", now.addMSecs(Hour));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(right.run(scored.id)->note, "first try", Seen);
+    {
+        Store store(right.log);
+        store.open();
+        store.setNote(scored.id, "second try", now.addSecs(5));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(fast.run(scored.id)->note, "second try", Seen);
+    QCOMPARE(right.run(scored.id)->note, "second try");
 }
 
 // The server is cut off while a laptop sends, started again, cut off again: every run ends on
