@@ -2,16 +2,17 @@
 #include "app/windows.h"
 
 #include "calculator/form1.h"
+#include "core/window_place.h"
 #include "kit/handlers.h"
 #include "log/practice_log.h"
 #include "timer/form2.h"
 #include "timer/projector.h"
-#include "timer/projector_place.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QHash>
 #include <QPointer>
 #include <QScreen>
 #include <QShortcut>
@@ -177,17 +178,25 @@ ProjectorClock *existingProjectorWindow() {
 }
 
 namespace {
-// Beside the reference window (the calculator, or the timer when it shows), never over it.
-void showBeside(ProjectorClock &clock, const QWidget &reference) {
-    QScreen *shared = reference.screen();
-    const QRect available = shared ? shared->availableGeometry() : QRect(0, 0, 1280, 1024);
+// The room a window may take on the screen of `reference`, and the frame the window manager
+// gives `reference` (a window beside it gets one as wide: the same window manager's).
+QRect availableBeside(const QWidget &reference) {
+    const QScreen *shared = reference.screen();
+    return shared ? shared->availableGeometry() : QRect(0, 0, 1280, 1024);
+}
+
+QMargins frameOf(const QWidget &reference) {
     const QRect next = reference.frameGeometry();
     const QRect inside = reference.geometry();
-    // The projector's frame will be as wide as the reference's: the same window manager's.
-    const QMargins frame(inside.left() - next.left(), inside.top() - next.top(),
-                         next.right() - inside.right(), next.bottom() - inside.bottom());
-    const projectorPlace::Place place =
-        projectorPlace::beside(available, next, frame, clock.size(), clock.minimumSize());
+    return {inside.left() - next.left(), inside.top() - next.top(), next.right() - inside.right(),
+            next.bottom() - inside.bottom()};
+}
+
+// Beside the reference window (the calculator, or the timer when it shows), never over it.
+void showBeside(ProjectorClock &clock, const QWidget &reference) {
+    const windowPlace::Place place =
+        windowPlace::beside(availableBeside(reference), reference.frameGeometry(),
+                            frameOf(reference), clock.size(), clock.minimumSize());
     clock.resize(place.size);
     clock.move(place.frameTopLeft);
     clock.show();
@@ -201,10 +210,11 @@ void showBeside(ProjectorClock &clock, const QWidget &reference) {
 // manager at all) or keeps the window off screen.
 class PlacedWaiter : public QObject {
 public:
-    // Runs `then` once the window is placed, unless a wait is on already.
-    static void start(QWindow *window, std::function<void()> then) {
+    // Runs `then` once the window is placed, unless a wait for the same `what` is on already.
+    static void start(QWindow *window, const char *what, std::function<void()> then) {
+        QPointer<PlacedWaiter> &current = waits[QByteArray(what)];
         if (current.isNull())
-            current = new PlacedWaiter(window, std::move(then));
+            current = new PlacedWaiter(window, what, std::move(then));
     }
 
 protected:
@@ -234,14 +244,16 @@ private:
     static constexpr int GiveUp = 1500;
 
     QWindow *window;
+    QByteArray what;
     std::function<void()> then;
     QTimer settle;
     bool movedSinceShown = false;
-    static inline QPointer<PlacedWaiter> current;
+    static inline QHash<QByteArray, QPointer<PlacedWaiter>> waits;
 
-    PlacedWaiter(QWindow *window, std::function<void()> then)
+    PlacedWaiter(QWindow *window, const char *what, std::function<void()> then)
         : QObject(window)
         , window(window)
+        , what(what)
         , then(std::move(then)) {
         settle.setSingleShot(true);
         settle.setInterval(Still);
@@ -260,7 +272,7 @@ private:
         window->removeEventFilter(this);
         settle.stop();
         const std::function<void()> next = std::exchange(then, nullptr);
-        current = nullptr;
+        waits.remove(what);
         deleteLater();
         next();
     }
@@ -286,13 +298,15 @@ void openProjector() {
         QWindow *handle = reference.windowHandle();
         if (reference.isVisible() && handle && !handle->isExposed()) {
             // Shown but not placed yet: the projector follows once the reference is.
-            PlacedWaiter::start(handle, &openProjector);
+            PlacedWaiter::start(handle, "projector", &openProjector);
             return;
         }
         showBeside(clock, reference);
     }
     clock.raise();
 }
+
+static void showLogBesideTheCalculator();
 
 void openPracticeLog(std::unique_ptr<practice::PracticeLog> log) {
     const bool keysAdded = practiceLogOpen != nullptr;
@@ -310,14 +324,29 @@ void openPracticeLog(std::unique_ptr<practice::PracticeLog> log) {
         form.raise();
         form.activateWindow();
     });
+    showLogBesideTheCalculator();
+}
+
+// Beside the calculator where it fits, else over as little of it as can be; once the calculator
+// has been placed, and in front of it.
+static void showLogBesideTheCalculator() {
+    if (!practiceLogOpen)
+        return;
     QWidget &window = practiceLogOpen->window();
-    // Beside the calculator when there is room on its right, else where the system puts it.
     const QWidget &next = calculatorWindow();
-    const QScreen *screen = next.screen();
-    const QRect available = screen ? screen->availableGeometry() : QRect();
-    if (next.isVisible() && available.right() - next.frameGeometry().right() > window.width())
-        window.move(next.frameGeometry().right() + 1, next.frameGeometry().top());
+    if (next.isVisible()) {
+        if (QWindow *handle = next.windowHandle(); handle && !handle->isExposed()) {
+            PlacedWaiter::start(handle, "practice log", &showLogBesideTheCalculator);
+            return;
+        }
+        const windowPlace::Place place = windowPlace::besideOrLeastOver(
+            availableBeside(next), next.frameGeometry(), frameOf(next), window.size(),
+            window.minimumSizeHint().expandedTo(window.minimumSize()));
+        window.resize(place.size);
+        window.move(place.frameTopLeft);
+    }
     window.show();
+    window.raise();
 }
 
 practice::PracticeLog *practiceLog() {

@@ -64,6 +64,8 @@ private slots:
     void changesShowAsFromScratch();
     void newestRunsFirst();
     void keyboardReachesEverything();
+    void logWindowBesideTheCalculator_data();
+    void logWindowBesideTheCalculator();
 
 private:
     QTemporaryDir dir;
@@ -705,4 +707,34 @@ void PracticeLogTest::keyboardReachesEverything() {
 }
 
 QTEST_MAIN(PracticeLogTest)
+// On a laptop's 1366×768 screen (the test's second run gives it one), where the log's window
+// (960×600, at least 640 wide) cannot have a whole side of the 793 px calculator: on the
+// roomier side, whole on the screen, over no more of the calculator than the 640 px it needs
+// less the room there is.
+void PracticeLogTest::logWindowBesideTheCalculator_data() {
+    QTest::addColumn<int>("calculatorLeft");
+    QTest::addColumn<int>("over");
+    QTest::newRow("calculator on the left") << 0 << 640 - (1366 - 793);
+    QTest::newRow("calculator on the right") << 1366 - 793 << 640 - (1366 - 793);
+    QTest::newRow("calculator centred") << 286 << 640 - 287;
+}
+
+void PracticeLogTest::logWindowBesideTheCalculator() {
+    const QRect available = form->screen()->availableGeometry();
+    if (available.size() != QSize(1366, 768))
+        QSKIP("needs a 1366×768 screen (the test's run with small_screen.json)");
+    QFETCH(int, calculatorLeft);
+    QFETCH(int, over);
+    form->move(calculatorLeft, 0);
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    QCOMPARE(form->frameGeometry().size(), QSize(793, 546));
+    openLog(dir.filePath("beside.sqlite"));
+    QWidget &log = session->logWindow();
+    QTRY_VERIFY(log.isVisible());
+    QVERIFY(available.contains(log.frameGeometry()));
+    QCOMPARE(log.frameGeometry().intersected(form->frameGeometry()).width(), over);
+    QVERIFY(log.width() >= 640);
+}
+
 #include "tst_practice_log.moc"

@@ -5,7 +5,7 @@
 #include "kit/handlers.h"
 #include "timer/form2.h"
 #include "timer/projector.h"
-#include "timer/projector_place.h"
+#include "core/window_place.h"
 #include "window_helpers.h"
 
 #include <QFile>
@@ -339,8 +339,8 @@ void ProjectorTest::placedBesideNeverOver() {
     QFETCH(QPoint, placed);
     QFETCH(QSize, size);
     QFETCH(bool, clear);
-    const projectorPlace::Place place =
-        projectorPlace::beside(available, reference, frame, QSize(960, 600), QSize(320, 200));
+    const windowPlace::Place place =
+        windowPlace::beside(available, reference, frame, QSize(960, 600), QSize(320, 200));
     QCOMPARE(place.frameTopLeft, placed);
     QCOMPARE(place.size, size);
     // Whole on the screen, and never over the reference when there is any room around it.
