@@ -176,8 +176,8 @@ bool showInRunningProgram(const QString &path) {
     return practice::showInRunningProgram(logPath(path));
 }
 
-const practice::Module TheModule{&open, &exportLog, &importLog, &reportLog, &showInRunningProgram,
-                                 &answerShowRequests};
+const practice::Module TheModule{
+    &open, &exportLog, &importLog, &reportLog, &showInRunningProgram, &answerShowRequests};
 
 } // namespace
 
