@@ -2,10 +2,10 @@
 // and a restart; its proportions at any size; closing it.
 #include "app/windows.h"
 #include "calculator/form1.h"
+#include "core/window_place.h"
 #include "kit/handlers.h"
 #include "timer/form2.h"
 #include "timer/projector.h"
-#include "core/window_place.h"
 #include "window_helpers.h"
 
 #include <QFile>
