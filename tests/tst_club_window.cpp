@@ -2,9 +2,12 @@
 // team, the line that says the server is offline with the runs waiting, an address with a
 // password refused, and the window of a log file left as it was.
 #include "calculator/scoring.h"
+#include "club_laptop.h"
 #include "log/club_bar.h"
+#include "log/log_window.h"
 #include "log/session.h"
 #include "log/store.h"
+#include "private_postgres.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -52,6 +55,7 @@ private slots:
     void tablesAndTeams();
     void passwordInTheAddress();
     void logFileUnchanged();
+    void anotherTablesRunShows();
 
 private:
     QTemporaryDir home;
@@ -141,6 +145,34 @@ void ClubWindowTest::logFileUnchanged() {
     QTRY_COMPARE_WITH_TIMEOUT(runsIn(session.path()).size(), 1, 10000);
     QCOMPARE(runsIn(session.path())[0].table, QString());
     QCOMPARE(runsIn(session.path())[0].team, QString());
+}
+
+// A run scored at another table reaches this laptop's open window, with its table, through
+// the club's server (on a private server of the test's own).
+void ClubWindowTest::anotherTablesRunShows() {
+    PrivateServer pg;
+    QVERIFY(pg.usable());
+    QVERIFY(pg.make());
+    QVERIFY(pg.makeDatabase("club", QFINDTESTDATA("../packaging/club-log.sql")));
+    Session session(pg.uri());
+    session.window().show();
+    auto *runs = control<QTableView>(session.window(), "runs");
+    auto *status = control<QLabel>(session.window(), "clubStatus");
+    QTRY_VERIFY_WITH_TIMEOUT(status->text().contains("online"), 30000);
+
+    Laptop other(home.filePath("other-table.sqlite"), pg.uri());
+    ScoreSheet sheet;
+    sheet.beamIndex = 12;
+    Run run = newRun(sheet, pointsByMission(sheet), QDateTime::currentDateTimeUtc(), std::nullopt);
+    run.table = "Table 9";
+    other.record({run});
+    const auto shown = [&] {
+        for (int row = 0; row < runs->model()->rowCount(); ++row)
+            if (runs->model()->index(row, RunsModel::Table).data().toString() == "Table 9")
+                return true;
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(shown(), 30000);
 }
 
 QTEST_MAIN(ClubWindowTest)
