@@ -8,9 +8,9 @@
 #include <QFileInfo>
 #include <QLibrary>
 
-#ifndef COMPANION_LOG_LIBRARY_DIR
+#if !defined(COMPANION_LOG_LIBRARY_DIR) || !defined(COMPANION_LOG_LIBRARY_NAME)
 #error                                                                                             \
-    "the build defines COMPANION_LOG_LIBRARY_DIR, where the log's library is installed, from the program's folder"
+    "the build defines COMPANION_LOG_LIBRARY_DIR (where the log's library is installed, from the program's folder) and COMPANION_LOG_LIBRARY_NAME (its file name)"
 #endif
 
 namespace app {
@@ -20,7 +20,7 @@ const practice::Module *loadPracticeLog(QString *error) {
     if (module)
         return module;
     // Beside the program in the build tree, else where it is installed.
-    const QString name = QStringLiteral("libcompanion_log.so");
+    const QString name = QStringLiteral(COMPANION_LOG_LIBRARY_NAME);
     const QString here = QCoreApplication::applicationDirPath();
     const QString installed =
         QDir::cleanPath(here + u'/' + QStringLiteral(COMPANION_LOG_LIBRARY_DIR));
