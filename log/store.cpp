@@ -112,7 +112,8 @@ FileStamp stampOf(const QString &path) {
     FileStamp stamp{};
     const QString names[] = {path, path + QStringLiteral("-wal")};
     for (int i = 0; i < 2; ++i) {
-        const std::filesystem::path file = names[i].toStdString();
+        // As the system names it (wide on Windows, the file system's bytes elsewhere).
+        const std::filesystem::path file = QFile(names[i]).filesystemFileName();
         std::error_code error;
         stamp[i].first = std::filesystem::file_size(file, error);
         stamp[i].second = std::filesystem::last_write_time(file, error);
