@@ -34,7 +34,7 @@ namespace {
 
 const QString kProgram = QStringLiteral("orvex-companion");
 // Also the name of the desktop entry, so that a Wayland compositor shows the program's icon.
-const QString kAppId = QStringLiteral("com.example.OrvexCompanion");
+const QString kAppId = QStringLiteral(COMPANION_APP_ID);
 
 // Exit statuses, as the manual page lists them.
 constexpr int kNoDisplay = 1;

@@ -12,7 +12,7 @@ git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
 echo "  every C++ file is formatted"
 
 echo "Artwork:"
-cmake -S tools/artwork -B build/artwork -G Ninja >/dev/null
+cmake -S tools/artwork -B build/artwork -G Ninja -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
 cmake --build build/artwork >/dev/null
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
