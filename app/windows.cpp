@@ -327,23 +327,31 @@ void openPracticeLog(std::unique_ptr<practice::PracticeLog> log) {
     showLogBesideTheCalculator();
 }
 
-// Beside the calculator where it fits, else over as little of it as can be; once the calculator
-// has been placed, and in front of it.
+// Beside the calculator where it fits, else over as little of it as can be, and in front of it;
+// shown at once, and placed again once the calculator has been placed, if that is still to come
+// (a window manager may move the calculator after it is shown).
+static void placeLogBesideTheCalculator() {
+    QWidget &window = practiceLogOpen->window();
+    const QWidget &next = calculatorWindow();
+    const windowPlace::Place place = windowPlace::besideOrLeastOver(
+        availableBeside(next), next.frameGeometry(), frameOf(next), window.size(),
+        window.minimumSizeHint().expandedTo(window.minimumSize()));
+    window.resize(place.size);
+    window.move(place.frameTopLeft);
+}
+
 static void showLogBesideTheCalculator() {
     if (!practiceLogOpen)
         return;
     QWidget &window = practiceLogOpen->window();
     const QWidget &next = calculatorWindow();
     if (next.isVisible()) {
-        if (QWindow *handle = next.windowHandle(); handle && !handle->isExposed()) {
-            PlacedWaiter::start(handle, "practice log", &showLogBesideTheCalculator);
-            return;
-        }
-        const windowPlace::Place place = windowPlace::besideOrLeastOver(
-            availableBeside(next), next.frameGeometry(), frameOf(next), window.size(),
-            window.minimumSizeHint().expandedTo(window.minimumSize()));
-        window.resize(place.size);
-        window.move(place.frameTopLeft);
+        placeLogBesideTheCalculator();
+        if (QWindow *handle = next.windowHandle(); handle && !handle->isExposed())
+            PlacedWaiter::start(handle, "practice log", [] {
+                if (practiceLogOpen && practiceLogOpen->window().isVisible())
+                    placeLogBesideTheCalculator();
+            });
     }
     window.show();
     window.raise();

@@ -112,9 +112,18 @@ public:
     bool tool(const QString &program, const QStringList &arguments) {
         return run(program, arguments);
     }
+    // Read here and handed to psql: the server's user may not reach the file (a checkout in a
+    // folder of root's own).
     bool psqlFile(const QString &file) {
-        return run("psql", {"-h", m_socket, "-p", m_port, "-U", "postgres", "-d", m_database, "-v",
-                            "ON_ERROR_STOP=1", "-q", "-f", file});
+        QFile script(file);
+        if (!script.open(QIODevice::ReadOnly)) {
+            qWarning("%s: %s", qPrintable(file), qPrintable(script.errorString()));
+            return false;
+        }
+        return run("psql",
+                   {"-h", m_socket, "-p", m_port, "-U", "postgres", "-d", m_database, "-v",
+                    "ON_ERROR_STOP=1", "-q", "-f", "-"},
+                   nullptr, script.readAll());
     }
     // The URI the program is given.
     QString uri(const QString &extra = {}) const {
@@ -146,7 +155,8 @@ private:
         for (qint64 pid : pids)
             ::kill(pid_t(pid), signal);
     }
-    bool run(const QString &tool, const QStringList &arguments, QString *out = nullptr) {
+    bool run(const QString &tool, const QStringList &arguments, QString *out = nullptr,
+             const QByteArray &input = {}) {
         QProcess p;
         // The tools read the user's own files (~/.psqlrc): none of them.
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -159,6 +169,8 @@ private:
             p.start("runuser", QStringList{"-u", "postgres", "--", program} + arguments);
         else
             p.start(program, arguments);
+        p.write(input);
+        p.closeWriteChannel();
         if (!p.waitForFinished(120000)) {
             p.kill();
             p.waitForFinished();

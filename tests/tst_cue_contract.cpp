@@ -96,13 +96,14 @@ void CueContractTest::nextCueStopsThePlayingOne() {
     QTRY_COMPARE_WITH_TIMEOUT(player.started(), 1, Patience);
     QTRY_COMPARE_WITH_TIMEOUT(streamsPlaying(), 1, 1000);
     const QByteArray five = cueResource(105);
-    const QByteArray four = cueResource(104);
     // A player may let the cue it cuts off go on until the new one is heard (a buffer's time,
-    // well under the drums' length), so that no gap opens between them.
+    // well under the drums' length), so that no gap opens between them. The drums again as the
+    // new cue: two seconds in which only they play, long enough to be seen through pactl on a
+    // busy machine.
     for (int round = 0; round < 3; ++round) {
         player.play(five);
-        player.play(four);
-        QTRY_VERIFY_WITH_TIMEOUT(streamsPlaying() == 1, 1000);
+        player.play(drums);
+        QTRY_VERIFY_WITH_TIMEOUT(streamsPlaying() == 1, 1500);
     }
     // A cue replaced before it reached the server never does; the last one does.
     QTRY_VERIFY_WITH_TIMEOUT(player.started() > 1, Patience);
