@@ -7,8 +7,9 @@ here="$(cd "$(dirname "$0")" && pwd)"
 wav="$here/corpus/wav_image"
 num="$here/corpus/number_text"
 log="$here/corpus/log_csv"
-rm -rf "$wav" "$num" "$log"
-mkdir -p "$wav" "$num" "$log"
+club="$here/corpus/club_address"
+rm -rf "$wav" "$num" "$log" "$club"
+mkdir -p "$wav" "$num" "$log" "$club"
 
 # Little-endian fields as printf escapes.
 le16() { printf '\\x%02x\\x%02x' $(($1 & 255)) $(($1 >> 8 & 255)); }
@@ -97,3 +98,13 @@ printf '%s%s\r\n' "$bom" "$head" >"$log/header_only"
         sed 's/\r$/,2026-03-02T10:00:00.000Z,1,2026-03-03T11:30:00.500Z\r/'
     printf '\r\n\r\n'
 } >"$log/edited_and_deleted"
+
+# Club addresses: the first byte says whether the fuzzer puts "postgresql://" before the rest
+# (odd) or not (even).
+printf '\x00postgresql://club.example.org/club?user=table1&sslmode=verify-full' >"$club/full"
+printf '\x01[::1]:5433,other:5434/club?application_name=a%%20b&connect_timeout=3' >"$club/hosts"
+printf '\x01%%2Frun%%2Fpostgresql/club?service=club' >"$club/socket"
+printf "\\x01/club?options=-c%%20search_path%%3D%%27x%%27%%5C" >"$club/quote"
+printf '\x01coach:secret@club.example/club' >"$club/password"
+printf '\x01/club?sslmode=disable;password=x' >"$club/semicolon"
+printf '\x00postgres://' >"$club/bare"

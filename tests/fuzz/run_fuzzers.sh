@@ -64,7 +64,7 @@ run_one() {
 
 # The fuzzers run side by side, one a core; their results are shown in a fixed order.
 pids=""
-for name in wav_image number_text log_csv; do
+for name in wav_image number_text log_csv club_address; do
     run_one "$name" >"$scratch/$name.result" 2>&1 &
     pids="$pids $!"
 done
