@@ -4,6 +4,7 @@
 #include "app/windows.h"
 #include "calculator/form1.h"
 #include "tests/sound_server.h"
+#include "timer/cue_resource.h"
 #include "timer/form2.h"
 #include "timer/projector.h"
 

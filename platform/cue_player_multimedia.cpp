@@ -18,8 +18,8 @@
 // Without an output device nothing plays. A cue the thread comes to more than StaleAfterMs
 // after its tick (a sound server that held the thread up) is not played. The player finds the
 // sound server once, when it first looks for a device, and names no stream to mixers.
-#include "timer/cue_player.h"
-#include "timer/wav_image.h"
+#include "core/wav_image.h"
+#include "platform/cue_player.h"
 
 #include <QAudioFormat>
 #include <QAudioSink>

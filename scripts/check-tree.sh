@@ -1,15 +1,19 @@
 #!/bin/sh
 # Checks what the tree holds besides code that builds: every C++ file is formatted with the
-# repository's .clang-format, and the committed pictures (assets/ and the desktop icons in
-# packaging/icons/) are what tools/artwork draws, pixel for pixel to within one level of
-# rounding: another machine's libraries round an antialiased edge differently, so the pictures
-# are compared as pixels (tools/artwork/compare_pictures), not as bytes.
+# repository's .clang-format, every include runs down the house's floors, and the committed
+# pictures (assets/ and the desktop icons in packaging/icons/) are what tools/artwork draws,
+# pixel for pixel to within one level of rounding: another machine's libraries round an
+# antialiased edge differently, so the pictures are compared as pixels
+# (tools/artwork/compare_pictures), not as bytes.
 set -eu
 cd "$(dirname "$0")/.."
 
 echo "Formatting:"
 git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
 echo "  every C++ file is formatted"
+
+echo "Floors:"
+sh scripts/check-floors.sh
 
 echo "Artwork:"
 cmake -S tools/artwork -B build/artwork -G Ninja -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null

@@ -3,8 +3,9 @@
 // WAV image play nothing, and without a sound server nothing plays and nothing is printed.
 // The server (a private one with a null sink, nothing heard) is started before the first cue,
 // as a sound server is before a program; a run with NO_SOUND_SERVER set has none.
+#include "platform/cue_player.h"
 #include "tests/sound_server.h"
-#include "timer/cue_player.h"
+#include "timer/cue_resource.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>

@@ -2,8 +2,9 @@
 // that goes away, freezes and comes back: what reaches the server, what mixers are told, what
 // the sink plays after a cue, and that the player never prints, never reads bytes it has let
 // go of, and never hangs. Run once with PulseAudio and once with PipeWire (CUE_SOUND_SERVER).
+#include "platform/cue_player.h"
 #include "tests/sound_server.h"
-#include "timer/cue_player.h"
+#include "timer/cue_resource.h"
 
 #include <QFile>
 #include <QFileInfo>

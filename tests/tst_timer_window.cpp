@@ -3,6 +3,7 @@
 #include "app/windows.h"
 #include "calculator/form1.h"
 #include "kit/controls.h"
+#include "timer/cue_resource.h"
 #include "timer/form2.h"
 #include "window_helpers.h"
 

@@ -1,8 +1,9 @@
 // Reading WAV headers: the eight embedded cues, and broken headers rejected without a crash;
 // cues converted to the player's one stream format.
-#include "timer/cue_player.h"
-#include "timer/cue_sound.h"
-#include "timer/wav_image.h"
+#include "core/wav_image.h"
+#include "platform/cue_player.h"
+#include "platform/cue_sound.h"
+#include "timer/cue_resource.h"
 
 #include <QTest>
 #include <QtEndian>

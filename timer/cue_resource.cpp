@@ -1,5 +1,5 @@
 // The embedded cues, for whichever player the system has.
-#include "timer/cue_player.h"
+#include "timer/cue_resource.h"
 
 #include <QFile>
 

@@ -11,6 +11,7 @@
 #include "kit/twips.h"
 #include "timer/clock_layout.h"
 #include "timer/countdown.h"
+#include "timer/cue_resource.h"
 
 #include <QCloseEvent>
 #include <QLabel>

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "core/int16.h"
+#include "platform/cue_player.h"
 #include "timer/countdown.h"
-#include "timer/cue_player.h"
 
 #include <QByteArray>
 #include <QWidget>

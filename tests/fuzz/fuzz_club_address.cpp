@@ -23,8 +23,8 @@ QString practice::defaultLogPath() {
 namespace {
 
 [[noreturn]] void fail(const char *what, const QString &uri, const QString &options = {}) {
-    std::fprintf(stderr, "fuzz_club_address: %s for \"%s\" (options: %s)\n", what,
-                 qPrintable(uri), qPrintable(options));
+    std::fprintf(stderr, "fuzz_club_address: %s for \"%s\" (options: %s)\n", what, qPrintable(uri),
+                 qPrintable(options));
     std::abort();
 }
 

@@ -1,6 +1,6 @@
 // Any bytes at all go to parseWavImage. It must not crash or read past them, and what it
 // calls playable must be something the cue player can play without further checks.
-#include "timer/wav_image.h"
+#include "core/wav_image.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

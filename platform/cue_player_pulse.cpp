@@ -25,10 +25,9 @@
 // A connection, once lost (the server restarted) or never made (no server yet), is not
 // retried by the library: the player tries again a second later, and again, so that its
 // stream is back before the next cue; a cue that finds no connection also makes an attempt.
-#include "timer/cue_player.h"
-
-#include "timer/cue_sound.h"
-#include "timer/wav_image.h"
+#include "core/wav_image.h"
+#include "platform/cue_player.h"
+#include "platform/cue_sound.h"
 
 #include <QLibrary>
 #include <algorithm>

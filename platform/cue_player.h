@@ -7,8 +7,8 @@
 // volume, for the whole match. Every cue plays through it in one format. A player that finds
 // no sound server tries once more with its next cue, so sound comes back when the server
 // (re)starts. The first player made loads the sound server's client library; without it,
-// nothing plays. (That is the Linux player; platform/cue_player_multimedia.cpp says where the
-// one on Qt Multimedia differs.)
+// nothing plays. (That is the Linux player, cue_player_pulse.cpp; cue_player_multimedia.cpp says
+// where the one on Qt Multimedia differs.)
 #pragma once
 
 #include <QByteArray>
@@ -39,6 +39,3 @@ private:
     struct Output;
     std::unique_ptr<Output> output;
 };
-
-// The bytes of an embedded cue by its id (101 to 108).
-QByteArray cueResource(int id);

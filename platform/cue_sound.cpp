@@ -1,7 +1,7 @@
 // Converting a cue to the lasting stream's format, once, when it is first played.
-#include "timer/cue_sound.h"
+#include "platform/cue_sound.h"
 
-#include "timer/wav_image.h"
+#include "core/wav_image.h"
 
 #include <QLibrary>
 #include <QtEndian>

@@ -1,5 +1,5 @@
 // Reading the header of a WAV image in memory.
-#include "timer/wav_image.h"
+#include "core/wav_image.h"
 
 #include <QtEndian>
 
