@@ -20,10 +20,11 @@ class QTableView;
 namespace practice {
 
 class RatesView;
+class TeamPick;
 class TotalsChart;
 
-// The runs picked, newest first: time, total and the note, which the user may edit. It holds
-// their places in the window's list of runs.
+// The runs picked, newest first: time, total and the note, which the user may edit (and in a
+// club's log the team). It holds their places in the window's list of runs.
 class RunsModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -50,6 +51,7 @@ public:
 
 signals:
     void noteEdited(const QString &id, const QString &note);
+    void teamEdited(const QString &id, const QString &team);
 
 private:
     Run &editableRunAt(int row) { return (*m_all)[m_places[row]]; }
@@ -81,18 +83,23 @@ public:
     // `keep` picks looked at (refilter() when its pick changes).
     void showClub(QWidget *bar, std::function<bool(const Run &)> keep);
     void refilter() { refresh(); }
+    // The team new runs are recorded with, as the user named it here; empty when none is.
+    QString teamName() const;
+    // A run's team changed here (in its details or its row), at the time the user did it.
+    void setTeam(const QString &id, const QString &team);
 
 signals:
     void noteEdited(const QString &id, const QString &note);
+    void teamEdited(const QString &id, const QString &team);
     void runDeleted(const QString &id);
     void runRestored(const practice::Run &run);
     // "Load into the calculator" in a run's details.
     void loadRequested(const ScoreSheet &sheet);
     void exportRequested(const QString &file);
     // The other kinds of file Export... writes: the mission sheet for spreadsheets, and the
-    // report of the days shown (open ends as invalid dates).
+    // report of the team and days shown (every team: empty; open ends as invalid dates).
     void missionSheetRequested(const QString &file);
-    void reportRequested(const QString &file, QDate from, QDate to);
+    void reportRequested(const QString &file, const QString &team, QDate from, QDate to);
     void importRequested(const QString &file);
     // The rows and figures now show the runs and the period picked.
     void refreshed();
@@ -157,6 +164,7 @@ private:
     QLabel *m_summary = nullptr;
     QLabel *m_status = nullptr;
     QLabel *m_message = nullptr;
+    TeamPick *m_teams = nullptr;
     RatesView *m_rates = nullptr;
     TotalsChart *m_chart = nullptr;
 };

@@ -95,6 +95,12 @@ void Writer::setNote(const QString &id, const QString &note, const QDateTime &at
     flush();
 }
 
+void Writer::setTeam(const QString &id, const QString &team, const QDateTime &at) {
+    ++m_received;
+    m_pending.push_back({Change::Team, {}, id, team, at});
+    flush();
+}
+
 void Writer::remove(const QString &id, const QDateTime &at) {
     ++m_received;
     m_pending.push_back({Change::Remove, {}, id, {}, at});
@@ -119,6 +125,9 @@ void Writer::flush() {
                 break;
             case Change::Note:
                 m_store->setNote(change.id, change.note, change.at);
+                break;
+            case Change::Team:
+                m_store->setTeam(change.id, change.note, change.at);
                 break;
             case Change::Remove:
                 m_store->remove(change.id, change.at);
@@ -208,9 +217,10 @@ void Writer::exportMissionsTo(const QString &file) {
 }
 
 // Drawn here, on the log's thread: a season's report takes a while.
-void Writer::reportTo(const QString &file, QDate from, QDate to) {
-    const QList<Run> runs = runsChosen(allRuns(Store::Deleted::Left), {{}, from, to});
-    const QString problem = writeExported(file, reportPdf(runs, {{}, from, to}), m_path);
+void Writer::reportTo(const QString &file, const QString &team, QDate from, QDate to) {
+    const ReportChoice choice{team, from, to};
+    const QList<Run> runs = runsChosen(allRuns(Store::Deleted::Left), choice);
+    const QString problem = writeExported(file, reportPdf(runs, choice), m_path);
     emit finished(problem.isEmpty()
                       ? QStringLiteral("The report of %1 was written to %2.")
                             .arg(counted(runs.size(), "run", "runs"), quotedPath(file))

@@ -72,13 +72,13 @@ void ClubWindowTest::tablesAndTeams() {
     Session session(offlineServer());
     QWidget &window = session.window();
     auto *table = control<QLineEdit>(window, "tableName");
-    auto *team = control<QLineEdit>(window, "teamName");
+    auto *team = control<QComboBox>(window, "teamName");
     QVERIFY(!table->text().isEmpty()); // the computer's name until one is given
     const QDateTime at = QDateTime::currentDateTimeUtc();
     table->setText("Table 3");
-    team->setText("Gearheads");
+    team->setEditText("Gearheads");
     score(session, 10, at);
-    team->setText("Bolt & Nut");
+    team->setEditText("Bolt & Nut");
     score(session, 20, at.addSecs(60));
     table->setText("Table 4");
     score(session, 30, at.addSecs(120));

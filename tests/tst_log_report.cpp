@@ -139,8 +139,8 @@ void LogReportTest::reportOfTheRunsPicked() {
     QVERIFY2(text.contains(row("Beam", beam)), qPrintable(text.right(800)));
 }
 
-// The window's Export... writes the report of the days shown and the mission sheet on the log's
-// own thread.
+// The window's Export... writes the report of the team and days shown and the mission sheet on
+// the log's own thread.
 void LogReportTest::exportsOfTheWindow() {
     WriterThread running(log);
     Writer *writer = running.writer;
@@ -148,13 +148,14 @@ void LogReportTest::exportsOfTheWindow() {
     running.thread.start();
     const QString pdf = dir.filePath("window-report.pdf");
     const QString sheet = dir.filePath("window-missions.csv");
-    QMetaObject::invokeMethod(
-        writer, [writer, pdf] { writer->reportTo(pdf, QDate(2026, 3, 2), QDate(2026, 3, 5)); });
+    QMetaObject::invokeMethod(writer, [writer, pdf] {
+        writer->reportTo(pdf, "Gearheads", QDate(2026, 3, 2), QDate(2026, 3, 5));
+    });
     QMetaObject::invokeMethod(writer, [writer, sheet] { writer->exportMissionsTo(sheet); });
     QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 2, 20000);
     QCOMPARE(finished[0][0].toString(),
-             QStringLiteral("The report of 3 runs was written to \"%1\".").arg(pdf));
-    QVERIFY(textOf(pdf).contains("3 runs: best 188, mean 131.0, last 188."));
+             QStringLiteral("The report of 2 runs was written to \"%1\".").arg(pdf));
+    QVERIFY(textOf(pdf).contains("2 runs: best 188, mean 131.5, last 188."));
     QCOMPARE(finished[1][0].toString(),
              QStringLiteral("The missions of 5 runs exported to \"%1\".").arg(sheet));
     QFile file(sheet);

@@ -16,6 +16,8 @@
 #include <QDateEdit>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
@@ -41,11 +43,18 @@ Run runAt(const QDateTime &at, int beam, const QString &note = {}) {
     return run;
 }
 
+Run teamRun(const QDateTime &at, int beam, const QString &team) {
+    Run run = runAt(at, beam);
+    run.team = team;
+    return run;
+}
+
 } // namespace
 
 class PracticeLogTest : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
     void calculateRecordsARun();
@@ -64,6 +73,7 @@ private slots:
     void changesShowAsFromScratch();
     void newestRunsFirst();
     void keyboardReachesEverything();
+    void teamsPickedNamedAndRemembered();
 
 private:
     QTemporaryDir dir;
@@ -90,6 +100,11 @@ private:
     }
     const QList<Run> &shown() const { return session->logWindow().runs(); }
 };
+
+void PracticeLogTest::initTestCase() {
+    // The team the log window remembers is kept in settings of the test's own.
+    qputenv("XDG_CONFIG_HOME", dir.filePath("config").toUtf8());
+}
 
 void PracticeLogTest::init() {
     QVERIFY(dir.isValid());
@@ -702,6 +717,80 @@ void PracticeLogTest::keyboardReachesEverything() {
     for (const char *name : {"span", "from", "to", "runs", "deleteRun", "export", "import",
                              "missionRates", "totalsChart"})
         QVERIFY2(reached.contains(name), qPrintable(name + (": " + reached.join(", "))));
+}
+
+// A team named in the window is recorded with the runs that follow and kept for the next start;
+// picking a team shows only its runs, in the rows and every figure; a run's team is changed in
+// its details, on disk too.
+void PracticeLogTest::teamsPickedNamedAndRemembered() {
+    // Totals: beam 0 gives 10, 13 gives 75, 24 gives 130, 48 gives 188.
+    const QString file = dir.filePath("teams.sqlite");
+    const auto at = [](int day) { return QDateTime(QDate(2026, 3, day), QTime(10, 0)).toUTC(); };
+    {
+        Store store(file);
+        store.open();
+        store.merge({teamRun(at(1), 0, "Gearheads"), teamRun(at(2), 13, "Gearheads"),
+                     teamRun(at(2).addSecs(600), 24, "sprockets"), teamRun(at(5), 48, "Gearheads"),
+                     teamRun(at(9), 13, "")});
+    }
+    openLog(file);
+    auto *table = logControl<QTableView>("runs");
+    auto *summary = logControl<QLabel>("summary");
+    auto *chart = logControl<TotalsChart>("totalsChart");
+    auto *shownTeam = logControl<QComboBox>("teamFilter");
+    QTRY_COMPARE(table->model()->rowCount(), 5);
+    QCOMPARE(shownTeam->currentText(), "All teams");
+    QCOMPARE(summary->text(), "5 runs: best 188, mean 95.6, last 75.");
+    QCOMPARE(shownTeam->count(), 3);
+    QCOMPARE(shownTeam->itemText(1), "Gearheads");
+    QCOMPARE(shownTeam->itemText(2), "sprockets");
+
+    shownTeam->setCurrentText("Gearheads");
+    QCOMPARE(table->model()->rowCount(), 3);
+    QCOMPARE(summary->text(), "3 runs: best 188, mean 91.0, last 188.");
+    QCOMPARE(chart->points().size(), 3);
+    QCOMPARE(table->model()->index(0, RunsModel::Total).data().toString(), "188");
+
+    // The newest of the team's runs was another team's.
+    QSignalSpy edited(&session->logWindow(), &LogWindow::teamEdited);
+    table->setFocus();
+    table->setCurrentIndex(table->model()->index(0, RunsModel::Time));
+    QTest::keyClick(table, Qt::Key_Return);
+    auto *details = session->logWindow().findChild<RunDetails *>();
+    QVERIFY(details);
+    auto *runTeam = controlOf<QComboBox>(details, "runTeam");
+    QCOMPARE(runTeam->currentText(), "Gearheads");
+    runTeam->setEditText("sprockets ");
+    details->reject();
+    QCOMPARE(edited.size(), 1);
+    QCOMPARE(edited[0][1].toString(), "sprockets");
+    QCOMPARE(table->model()->rowCount(), 2);
+    QCOMPARE(summary->text(), "2 runs: best 75, mean 42.5, last 75.");
+    QCOMPARE(chart->points().size(), 2);
+    const QString moved = edited[0][0].toString();
+    const auto teamOnDisk = [&] {
+        for (const Run &run : runsOnDisk(file))
+            if (run.id == moved)
+                return run.team;
+        return QString();
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(teamOnDisk(), "sprockets", 5000);
+    shownTeam->setCurrentIndex(0);
+    QCOMPARE(table->model()->rowCount(), 5);
+
+    // Named here, a team scores the next runs and is there at the next start.
+    auto *scoring = logControl<QComboBox>("teamName");
+    QCOMPARE(scoring->currentText(), QString());
+    scoring->setEditText("Pulleys");
+    QVERIFY(QMetaObject::invokeMethod(scoring->lineEdit(), "editingFinished"));
+    calculate();
+    QCOMPARE(shown().size(), 6);
+    QCOMPARE(shown().back().team, "Pulleys");
+    QTRY_COMPARE_WITH_TIMEOUT(runsOnDisk(file).size(), 6, 5000);
+    QCOMPARE(runsOnDisk(file).back().team, "Pulleys");
+    QCOMPARE(shownTeam->count(), 4);
+    LogWindow later;
+    QCOMPARE(controlOf<QComboBox>(&later, "teamName")->currentText(), "Pulleys");
 }
 
 QTEST_MAIN(PracticeLogTest)
