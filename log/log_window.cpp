@@ -3,6 +3,7 @@
 
 #include "log/charts.h"
 #include "log/club_bar.h"
+#include "log/compare_periods.h"
 #include "log/run_details.h"
 #include "log/team_pick.h"
 
@@ -177,6 +178,8 @@ LogWindow::LogWindow(QWidget *parent)
     exportButton->setObjectName(QStringLiteral("export"));
     auto *importButton = new QPushButton(QStringLiteral("&Import..."), this);
     importButton->setObjectName(QStringLiteral("import"));
+    auto *compareButton = new QPushButton(QStringLiteral("Co&mpare periods..."), this);
+    compareButton->setObjectName(QStringLiteral("comparePeriods"));
 
     m_summary = new QLabel(this);
     m_summary->setObjectName(QStringLiteral("summary"));
@@ -205,7 +208,7 @@ LogWindow::LogWindow(QWidget *parent)
     pick->addWidget(m_to);
     pick->addStretch();
     auto *buttons = new QHBoxLayout;
-    for (QPushButton *b : {m_delete, m_undo, exportButton, importButton})
+    for (QPushButton *b : {m_delete, m_undo, exportButton, importButton, compareButton})
         buttons->addWidget(b);
     buttons->addStretch();
     auto *left = new QVBoxLayout;
@@ -236,7 +239,8 @@ LogWindow::LogWindow(QWidget *parent)
     setTabOrder(m_delete, m_undo);
     setTabOrder(m_undo, exportButton);
     setTabOrder(exportButton, importButton);
-    setTabOrder(importButton, m_rates);
+    setTabOrder(importButton, compareButton);
+    setTabOrder(compareButton, m_rates);
     setTabOrder(m_rates, m_chart);
 
     auto *deleteKey = new QAction(this);
@@ -266,6 +270,7 @@ LogWindow::LogWindow(QWidget *parent)
     connect(m_undo, &QPushButton::clicked, this, &LogWindow::undoDelete);
     connect(exportButton, &QPushButton::clicked, this, &LogWindow::exportRuns);
     connect(importButton, &QPushButton::clicked, this, &LogWindow::importRuns);
+    connect(compareButton, &QPushButton::clicked, this, &LogWindow::comparePeriods);
     connect(m_span, &QComboBox::currentIndexChanged, this, &LogWindow::refresh);
     connect(m_from, &QDateEdit::dateChanged, this, &LogWindow::refresh);
     connect(m_to, &QDateEdit::dateChanged, this, &LogWindow::refresh);
@@ -723,6 +728,16 @@ void LogWindow::exportRuns() {
     } else {
         emit exportRequested(file);
     }
+}
+
+void LogWindow::comparePeriods() {
+    QList<Run> runs;
+    for (const Run &run : m_all)
+        if ((!m_keep || m_keep(run)) && m_teams->keeps(run))
+            runs.append(run);
+    auto *dialog = new ComparePeriods(runs, m_now().toLocalTime().date(), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
 }
 
 void LogWindow::importRuns() {

@@ -113,6 +113,8 @@ private slots:
     void openRun(int row);
     void undoDelete();
     void exportRuns();
+    // Two periods of the runs looked at (of the team picked) side by side.
+    void comparePeriods();
     void importRuns();
 
 private:

@@ -4,6 +4,7 @@
 #include "calculator/scoring.h"
 #include "core/colours.h"
 #include "log/charts.h"
+#include "log/compare_periods.h"
 #include "log/exchange.h"
 #include "log/log_window.h"
 #include "log/run_details.h"
@@ -22,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -74,6 +76,7 @@ private slots:
     void newestRunsFirst();
     void keyboardReachesEverything();
     void teamsPickedNamedAndRemembered();
+    void twoPeriodsSideBySide();
 
 private:
     QTemporaryDir dir;
@@ -791,6 +794,55 @@ void PracticeLogTest::teamsPickedNamedAndRemembered() {
     QCOMPARE(shownTeam->count(), 4);
     LogWindow later;
     QCOMPARE(controlOf<QComboBox>(&later, "teamName")->currentText(), "Pulleys");
+}
+
+// Last week against this week, for the team picked, opened from the keyboard; the table is text a
+// screen reader reads cell by cell. Figures by hand: Gearheads scored 10 and 75 last week, 188
+// and 75 this week; the beam is achieved at 75 and 188, not at 10.
+void PracticeLogTest::twoPeriodsSideBySide() {
+    LogWindow window;
+    window.setClock([] { return QDateTime(QDate(2026, 3, 11), QTime(12, 0)); }); // a Wednesday
+    const auto at = [](int day, int hour) {
+        return QDateTime(QDate(2026, 3, day), QTime(hour, 0)).toUTC();
+    };
+    window.setRuns({teamRun(at(2, 10), 0, "Gearheads"), teamRun(at(5, 10), 13, "Gearheads"),
+                    teamRun(at(5, 11), 24, "Sprockets"), teamRun(at(10, 9), 48, "Gearheads"),
+                    teamRun(at(11, 9), 13, "Gearheads"), teamRun(at(1, 9), 48, "Gearheads")});
+    controlOf<QComboBox>(&window, "teamFilter")->setCurrentText("Gearheads");
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    // The button's mnemonic clicks it as a mouse would, a moment later.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_M, Qt::AltModifier);
+    QTRY_VERIFY(window.findChild<ComparePeriods *>());
+    auto *dialog = window.findChild<ComparePeriods *>();
+    QCOMPARE(controlOf<QDateEdit>(dialog, "firstFrom")->date(), QDate(2026, 3, 2));
+    QCOMPARE(controlOf<QDateEdit>(dialog, "firstTo")->date(), QDate(2026, 3, 8));
+    QCOMPARE(controlOf<QDateEdit>(dialog, "secondFrom")->date(), QDate(2026, 3, 9));
+    QCOMPARE(controlOf<QDateEdit>(dialog, "secondTo")->date(), QDate(2026, 3, 11));
+    auto *table = controlOf<QTableWidget>(dialog, "comparison");
+    const auto row = [&](int r) {
+        QStringList cells;
+        for (int c = 0; c < table->columnCount(); ++c)
+            cells << table->model()->index(r, c).data(Qt::DisplayRole).toString();
+        return cells;
+    };
+    const auto rowOf = [&](const QString &figure) {
+        for (int r = 0; r < table->rowCount(); ++r)
+            if (row(r).front() == figure)
+                return row(r);
+        return QStringList();
+    };
+    QCOMPARE(rowOf("Runs"), (QStringList{"Runs", "2", "2", "0"}));
+    QCOMPARE(rowOf("Best"), (QStringList{"Best", "75", "188", "+113"}));
+    QCOMPARE(rowOf("Mean"), (QStringList{"Mean", "42.5", "131.5", "+89.0"}));
+    QCOMPARE(rowOf("Beam"), (QStringList{"Beam", "50%", "100%", "+50 points"}));
+    QVERIFY(table->accessibleDescription().startsWith("Best 75 then 188 (+113)"));
+
+    // The first period widened to the Sunday before: the run of 1 March comes in.
+    controlOf<QDateEdit>(dialog, "firstFrom")->setDate(QDate(2026, 3, 1));
+    QCOMPARE(rowOf("Best"), (QStringList{"Best", "188", "188", "0"}));
+    QCOMPARE(rowOf("Runs"), (QStringList{"Runs", "3", "2", QChar(0x2212) + QString("1")}));
+    dialog->reject();
 }
 
 QTEST_MAIN(PracticeLogTest)
