@@ -15,6 +15,8 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
@@ -180,6 +182,8 @@ LogWindow::LogWindow(QWidget *parent)
     importButton->setObjectName(QStringLiteral("import"));
     auto *compareButton = new QPushButton(QStringLiteral("Co&mpare periods..."), this);
     compareButton->setObjectName(QStringLiteral("comparePeriods"));
+    auto *printButton = new QPushButton(QStringLiteral("&Print..."), this);
+    printButton->setObjectName(QStringLiteral("print"));
 
     m_summary = new QLabel(this);
     m_summary->setObjectName(QStringLiteral("summary"));
@@ -208,7 +212,8 @@ LogWindow::LogWindow(QWidget *parent)
     pick->addWidget(m_to);
     pick->addStretch();
     auto *buttons = new QHBoxLayout;
-    for (QPushButton *b : {m_delete, m_undo, exportButton, importButton, compareButton})
+    for (QPushButton *b :
+         {m_delete, m_undo, exportButton, importButton, compareButton, printButton})
         buttons->addWidget(b);
     buttons->addStretch();
     auto *left = new QVBoxLayout;
@@ -240,7 +245,8 @@ LogWindow::LogWindow(QWidget *parent)
     setTabOrder(m_undo, exportButton);
     setTabOrder(exportButton, importButton);
     setTabOrder(importButton, compareButton);
-    setTabOrder(compareButton, m_rates);
+    setTabOrder(compareButton, printButton);
+    setTabOrder(printButton, m_rates);
     setTabOrder(m_rates, m_chart);
 
     auto *deleteKey = new QAction(this);
@@ -271,6 +277,7 @@ LogWindow::LogWindow(QWidget *parent)
     connect(exportButton, &QPushButton::clicked, this, &LogWindow::exportRuns);
     connect(importButton, &QPushButton::clicked, this, &LogWindow::importRuns);
     connect(compareButton, &QPushButton::clicked, this, &LogWindow::comparePeriods);
+    connect(printButton, &QPushButton::clicked, this, &LogWindow::printReport);
     connect(m_span, &QComboBox::currentIndexChanged, this, &LogWindow::refresh);
     connect(m_from, &QDateEdit::dateChanged, this, &LogWindow::refresh);
     connect(m_to, &QDateEdit::dateChanged, this, &LogWindow::refresh);
@@ -737,6 +744,25 @@ void LogWindow::comparePeriods() {
             runs.append(run);
     auto *dialog = new ComparePeriods(runs, m_now().toLocalTime().date(), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
+
+void LogWindow::printReport() {
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    printer->setDocName(QStringLiteral("Practice report"));
+    printer->setCreator(QStringLiteral("orvex-companion"));
+    auto *dialog = new QPrintDialog(printer.get(), this);
+    dialog->setObjectName(QStringLiteral("printDialog"));
+    dialog->setWindowTitle(QStringLiteral("Print the practice report"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // Painted and sent on the log's thread, which reads the runs: the printer's system may take
+    // its time.
+    connect(dialog, &QDialog::accepted, this, [this, printer] {
+        QDate from, to;
+        spanDays(&from, &to);
+        showMessage(QStringLiteral("Printing the report..."));
+        emit printRequested(printer, m_teams->shownTeam(), from, to);
+    });
     dialog->open();
 }
 

@@ -9,11 +9,13 @@
 #include <QAbstractTableModel>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QComboBox;
 class QDateEdit;
 class QLabel;
+class QPrinter;
 class QPushButton;
 class QTableView;
 
@@ -101,6 +103,9 @@ signals:
     void missionSheetRequested(const QString &file);
     void reportRequested(const QString &file, const QString &team, QDate from, QDate to);
     void importRequested(const QString &file);
+    // Print... with the printer the user set up: the report of the team and days shown.
+    void printRequested(std::shared_ptr<QPrinter> printer, const QString &team, QDate from,
+                        QDate to);
     // The rows and figures now show the runs and the period picked.
     void refreshed();
 
@@ -115,6 +120,8 @@ private slots:
     void exportRuns();
     // Two periods of the runs looked at (of the team picked) side by side.
     void comparePeriods();
+    // The report of the team and days shown, through the print dialog.
+    void printReport();
     void importRuns();
 
 private:

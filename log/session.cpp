@@ -78,6 +78,12 @@ Session::Session(const QString &path)
     connect(window, &LogWindow::missionSheetRequested, writer, &Writer::exportMissionsTo);
     connect(window, &LogWindow::reportRequested, writer, &Writer::reportTo);
     connect(window, &LogWindow::importRequested, writer, &Writer::importFrom);
+    connect(window, &LogWindow::printRequested, this,
+            [writer](std::shared_ptr<QPrinter> printer, const QString &team, QDate from, QDate to) {
+                QMetaObject::invokeMethod(writer, [writer, printer, team, from, to] {
+                    writer->printTo(*printer, team, from, to);
+                });
+            });
     if (isClubAddress(path)) {
         m_club = std::make_unique<ClubLink>(path, m_path, *window);
         connect(m_club.get(), &ClubLink::merged, writer, &Writer::reload);

@@ -6,6 +6,8 @@
 #include "log/report.h"
 #include "platform/freed_memory.h"
 
+#include <QFileInfo>
+#include <QPrinter>
 #include <QSet>
 #include <QTimer>
 #include <algorithm>
@@ -225,6 +227,26 @@ void Writer::reportTo(const QString &file, const QString &team, QDate from, QDat
                       ? QStringLiteral("The report of %1 was written to %2.")
                             .arg(counted(runs.size(), "run", "runs"), quotedPath(file))
                       : problem);
+}
+
+void Writer::printTo(QPrinter &printer, const QString &team, QDate from, QDate to) {
+    const QString file = printer.outputFileName();
+    if (!file.isEmpty() &&
+        QFileInfo(file).canonicalFilePath() == QFileInfo(m_path).canonicalFilePath()) {
+        emit finished(QStringLiteral("%1 is the practice log itself, so the report was not "
+                                     "printed to it.")
+                          .arg(quotedPath(file)));
+        return;
+    }
+    const ReportChoice choice{team, from, to};
+    const QList<Run> runs = runsChosen(allRuns(Store::Deleted::Left), choice);
+    const QString where =
+        file.isEmpty() ? QStringLiteral("the printer %1").arg(quotedAsTyped(printer.printerName()))
+                       : quotedPath(file);
+    emit finished(paintReport(printer, runs, choice)
+                      ? QStringLiteral("The report of %1 was printed to %2.")
+                            .arg(counted(runs.size(), "run", "runs"), where)
+                      : QStringLiteral("The report could not be printed to %1.").arg(where));
 }
 
 void Writer::importFrom(const QString &file) {

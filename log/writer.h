@@ -10,6 +10,7 @@
 #include <deque>
 #include <memory>
 
+class QPrinter;
 class QTimer;
 
 namespace practice {
@@ -38,6 +39,8 @@ public slots:
     // empty) from `from` to `to`.
     void exportMissionsTo(const QString &file);
     void reportTo(const QString &file, const QString &team, QDate from, QDate to);
+    // The same report painted on a printer the user set up (also one that prints to a file).
+    void printTo(QPrinter &printer, const QString &team, QDate from, QDate to);
     void importFrom(const QString &file);
 
 signals:
