@@ -44,7 +44,7 @@ ProgressPicture progressOf(const QList<std::pair<QDateTime, int>> &scored) {
 }
 
 void paintProgress(QPainter &p, const QRectF &area, const ProgressPicture &picture,
-                   const ProgressColours &colours) {
+                   const ProgressColours &colours, qsizetype marked) {
     p.save();
     p.fillRect(area, colours.background);
     const QFontMetricsF metrics(p.font());
@@ -112,6 +112,16 @@ void paintProgress(QPainter &p, const QRectF &area, const ProgressPicture &pictu
         p.setPen(Qt::NoPen);
         p.setBrush(colours.day);
         p.drawEllipse(QPointF(x, yOf(day.mean)), dot / 2, dot / 2);
+    }
+    if (marked >= 0 && marked < picture.days.size()) {
+        // The day a keyboard user has stepped to, ringed from its lowest to its highest total.
+        const DayFigures &day = picture.days[marked];
+        const double x = xOf(day.day.startOfDay().addSecs(12 * 3600));
+        p.setPen(QPen(colours.text, std::max(1.0, line / 10)));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(QPointF(x - dot, yOf(day.highest) - dot),
+                                 QPointF(x + dot, yOf(day.lowest) + dot)),
+                          dot, dot);
     }
 
     // The trend, one point per horizontal step of the picture at most.

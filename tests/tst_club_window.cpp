@@ -115,6 +115,19 @@ void ClubWindowTest::tablesAndTeams() {
     tables->setCurrentIndex(0);
     QTRY_COMPARE(runs->model()->rowCount(), 2);
 
+    // A run's team edited in its row: it leaves the team looked at, and the laptop's log has it.
+    QVERIFY(runs->model()->setData(runs->model()->index(0, column("Team")), "Sprockets"));
+    QCOMPARE(runs->model()->rowCount(), 1);
+    const auto teamsOnDisk = [&] {
+        QStringList teams;
+        for (const Run &run : runsIn(session.path()))
+            teams << run.team;
+        teams.sort();
+        return teams;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(teamsOnDisk(), (QStringList{"Bolt & Nut", "Gearheads", "Sprockets"}),
+                              10000);
+
     // The table's name is the laptop's: kept for the next start.
     QVERIFY(QMetaObject::invokeMethod(table, "editingFinished"));
     QCOMPARE(savedTableName(), "Table 4");

@@ -77,6 +77,8 @@ private slots:
     void keyboardReachesEverything();
     void teamsPickedNamedAndRemembered();
     void twoPeriodsSideBySide();
+    void tabOrderBothWays();
+    void practiceDaysReadOut();
 
 private:
     QTemporaryDir dir;
@@ -843,6 +845,66 @@ void PracticeLogTest::twoPeriodsSideBySide() {
     QCOMPARE(rowOf("Best"), (QStringList{"Best", "188", "188", "0"}));
     QCOMPARE(rowOf("Runs"), (QStringList{"Runs", "3", "2", QChar(0x2212) + QString("1")}));
     dialog->reject();
+}
+
+// Tab goes round every control in the order shown, the box of what to show included when it comes
+// round again; Shift+Tab goes round the other way.
+void PracticeLogTest::tabOrderBothWays() {
+    LogWindow window;
+    window.setRuns({runAt(QDateTime::currentDateTimeUtc(), 20)});
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    const QStringList order{"span",      "teamName",     "teamFilter", "runs",
+                            "deleteRun", "export",       "import",     "comparePeriods",
+                            "print",     "missionRates", "totalsChart"};
+    const auto round = [&](Qt::Key key) {
+        controlOf<QComboBox>(&window, "span")->setFocus();
+        QStringList reached{"span"};
+        for (int i = 0; i < 2 * order.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), key);
+            const QString name = QApplication::focusWidget()->objectName();
+            if (name == "span")
+                break;
+            reached << name;
+        }
+        return reached;
+    };
+    QCOMPARE(round(Qt::Key_Tab), order);
+    QStringList backwards{"span"};
+    for (qsizetype k = order.size() - 1; k > 0; --k)
+        backwards << order[k];
+    QCOMPARE(round(Qt::Key_Backtab), backwards);
+}
+
+// The chart tells a screen reader each practice day, stepped to with the arrow keys: its runs,
+// mean and range, worked out by hand from the runs of 1, 2, 5 and 9 March.
+void PracticeLogTest::practiceDaysReadOut() {
+    LogWindow window;
+    const auto at = [](int day, int hour) {
+        return QDateTime(QDate(2026, 3, day), QTime(hour, 0)).toUTC();
+    };
+    window.setRuns({teamRun(at(1, 10), 0, ""), teamRun(at(2, 10), 13, ""),
+                    teamRun(at(2, 11), 24, ""), teamRun(at(5, 9), 48, ""),
+                    teamRun(at(9, 9), 13, "")});
+    auto *chart = controlOf<TotalsChart>(&window, "totalsChart");
+    const auto day = [](int d, const char *facts) {
+        return QLocale().toString(QDate(2026, 3, d), QLocale::LongFormat) + ": " + facts;
+    };
+    QTest::keyClick(chart, Qt::Key_End);
+    QCOMPARE(chart->accessibleDescription(), day(9, "1 run, mean 75.0, from 75 to 75."));
+    QTest::keyClick(chart, Qt::Key_Left);
+    QCOMPARE(chart->accessibleDescription(), day(5, "1 run, mean 188.0, from 188 to 188."));
+    QTest::keyClick(chart, Qt::Key_Left);
+    QCOMPARE(chart->accessibleDescription(), day(2, "2 runs, mean 102.5, from 75 to 130."));
+    QTest::keyClick(chart, Qt::Key_Home);
+    QCOMPARE(chart->accessibleDescription(), day(1, "1 run, mean 10.0, from 10 to 10."));
+    QTest::keyClick(chart, Qt::Key_Left); // stays on the first day
+    QCOMPARE(chart->accessibleDescription(), day(1, "1 run, mean 10.0, from 10 to 10."));
+    QTest::keyClick(chart, Qt::Key_Right);
+    QCOMPARE(chart->accessibleDescription(), day(2, "2 runs, mean 102.5, from 75 to 130."));
+    // Other runs: the chart tells of them all again.
+    window.addRun(teamRun(at(10, 9), 48, ""));
+    QVERIFY(chart->accessibleDescription().startsWith("Totals over time, 6 runs"));
 }
 
 QTEST_MAIN(PracticeLogTest)
