@@ -9,7 +9,9 @@
 //   refreshed for it.
 // - A reload: another connection writes a run to the file; from the writer's list of runs
 //   arriving on the user-interface thread to the window refreshed with it.
-// - A repaint of the chart, export and import as the command line does them.
+// - A repaint of the chart, and its first repaint after the runs changed (its picture worked out
+//   again); the report of 10,000 runs painted into a PDF, and written by --log-report; export
+//   and import as the command line does them.
 // - Memory: the program itself (orvex-companion, built beside this benchmark) run twice, with
 //   its windows open and no log, and with --log on the 10,000 runs; the resident size of each
 //   5 s after its start, when the runs are long in, and the peak of each until then. The first
@@ -21,6 +23,7 @@
 #include "log/charts.h"
 #include "log/log_window.h"
 #include "log/practice_log.h"
+#include "log/report.h"
 #include "log/session.h"
 #include "log/store.h"
 
@@ -293,14 +296,37 @@ int main(int argc, char *argv[]) {
     row("log: the same, processor time of the UI thread, median", median(reloadsCpu), "ms");
 
     chart->resize(600, 300);
-    QList<double> paints;
+    QList<double> paints, paintsCpu;
     for (int i = 0; i < 30; ++i) {
+        const double cpu = threadCpuMs();
         clock.restart();
         chart->grab();
         paints << clock.nsecsElapsed() / 1e6;
+        paintsCpu << threadCpuMs() - cpu;
     }
     row("log: chart repaint with 10,000 runs, median", median(paints), "ms");
     row("log: chart repaint with 10,000 runs, worst", worst(paints), "ms");
+    row("log: the same, processor time of the UI thread, median", median(paintsCpu), "ms");
+    QList<double> redrawn;
+    for (int i = 0; i < 10; ++i) {
+        clock.restart();
+        chart->setPoints(chart->points());
+        chart->grab();
+        redrawn << clock.nsecsElapsed() / 1e6;
+    }
+    row("log: chart repaint after the runs changed, median", median(redrawn), "ms");
+    row("log: chart repaint after the runs changed, worst", worst(redrawn), "ms");
+
+    // The report of every run, as Export... and Print... paint it (on the log's thread).
+    QList<double> reports;
+    qsizetype reportBytes = 0;
+    for (int i = 0; i < 3; ++i) {
+        clock.restart();
+        reportBytes = practice::reportPdf(runs, {}).size();
+        reports << clock.nsecsElapsed() / 1e6;
+    }
+    row("log: report of 10,000 runs painted into a PDF, median", median(reports), "ms");
+    row("log: the report's size", double(reportBytes) / 1024.0, "KiB");
 
     // Export and import as the command line does them.
     QString message;
@@ -318,6 +344,13 @@ int main(int argc, char *argv[]) {
         return 1;
     }
     row("log: import of 10,000 runs into an empty log", clock.nsecsElapsed() / 1e6, "ms");
+    clock.restart();
+    if (module->reportLog(path, dir.filePath(QStringLiteral("report.pdf")), {}, {}, {}, &message) !=
+        0) {
+        std::printf("%s\n", qPrintable(message));
+        return 1;
+    }
+    row("log: --log-report of 10,000 runs, read and written", clock.nsecsElapsed() / 1e6, "ms");
     app::destroyWindows();
     return 0;
 }

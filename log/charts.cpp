@@ -3,6 +3,7 @@
 
 #include "log/progress_chart.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
@@ -64,7 +65,7 @@ TotalsChart::TotalsChart(QWidget *parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("totalsChart"));
     setFocusPolicy(Qt::StrongFocus);
-    setAccessibleName(QStringLiteral("Totals over time"));
+    setAccessibleName(QStringLiteral("Totals over time; Left and Right read each practice day"));
     setMinimumSize(240, 160);
     setPoints({});
 }
@@ -86,6 +87,47 @@ void TotalsChart::describe() {
                                                                 m_totals.rbegin()->first));
     setToolTip(accessibleDescription());
     m_picture.reset();
+    m_day = -1;
+    update();
+}
+
+const ProgressPicture &TotalsChart::picture() {
+    // Worked out again only after the runs changed.
+    if (!m_picture) {
+        QList<std::pair<QDateTime, int>> scored;
+        scored.reserve(m_points.size());
+        for (const ChartPoint &point : std::as_const(m_points))
+            scored.append({point.scoredAt, point.total});
+        m_picture = progressOf(scored);
+    }
+    return *m_picture;
+}
+
+void TotalsChart::keyPressEvent(QKeyEvent *event) {
+    const qsizetype days = picture().days.size();
+    qsizetype day = m_day;
+    switch (event->key()) {
+    case Qt::Key_Left:
+        day = m_day < 0 ? days - 1 : std::max<qsizetype>(0, m_day - 1);
+        break;
+    case Qt::Key_Right:
+        day = m_day < 0 ? days - 1 : std::min(days - 1, m_day + 1);
+        break;
+    case Qt::Key_Home:
+        day = 0;
+        break;
+    case Qt::Key_End:
+        day = days - 1;
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (days == 0 || day == m_day)
+        return;
+    m_day = day;
+    setAccessibleDescription(describeDay(picture().days[m_day]));
     update();
 }
 
@@ -130,18 +172,12 @@ QSize TotalsChart::sizeHint() const {
 }
 
 void TotalsChart::paintEvent(QPaintEvent *) {
-    // Worked out again only after the runs changed.
-    if (!m_picture) {
-        QList<std::pair<QDateTime, int>> scored;
-        scored.reserve(m_points.size());
-        for (const ChartPoint &point : std::as_const(m_points))
-            scored.append({point.scoredAt, point.total});
-        m_picture = progressOf(scored);
-    }
+    const ProgressPicture &shown = picture();
     QPainter p(this);
-    paintProgress(p, rect(), *m_picture,
+    paintProgress(p, rect(), shown,
                   {palette().color(QPalette::Text), palette().color(QPalette::Midlight),
-                   TotalColour, MeanColour, palette().color(QPalette::Base)});
+                   TotalColour, MeanColour, palette().color(QPalette::Base)},
+                  m_day);
     if (hasFocus()) {
         p.setPen(QPen(palette().color(QPalette::Highlight), 2));
         p.drawRect(rect().adjusted(1, 1, -1, -1));

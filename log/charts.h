@@ -42,14 +42,19 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    // Left and Right step through the practice days (Home and End: the first and the last), and
+    // the day's runs, mean and range are told as the chart's description.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void meansFrom(qsizetype at);
     void describe();
+    const ProgressPicture &picture();
 
     QList<ChartPoint> m_points;
     // What paintEvent draws, worked out from the points when they have changed.
     std::optional<ProgressPicture> m_picture;
+    qsizetype m_day = -1;        // the day stepped to, of m_picture's days; none after a change
     qint64 m_sum = 0;            // of the totals
     std::map<int, int> m_totals; // how many points have each total
 };

@@ -2,7 +2,10 @@
 #include "log/log_window.h"
 
 #include "log/charts.h"
+#include "log/club_bar.h"
+#include "log/compare_periods.h"
 #include "log/run_details.h"
+#include "log/team_pick.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -12,7 +15,10 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -102,15 +108,22 @@ QVariant RunsModel::headerData(int section, Qt::Orientation orientation, int rol
 
 Qt::ItemFlags RunsModel::flags(const QModelIndex &index) const {
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
-    if (index.column() == Note)
+    if (index.column() == Note || (m_club && index.column() == Team))
         f |= Qt::ItemIsEditable;
     return f;
 }
 
 bool RunsModel::setData(const QModelIndex &index, const QVariant &value, int role) {
-    if (role != Qt::EditRole || index.column() != Note || index.row() >= rowCount())
+    if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable) || index.row() >= rowCount())
         return false;
     Run &run = editableRunAt(index.row());
+    if (index.column() == Team) {
+        // Told to the window, which changes the run everywhere it shows.
+        const QString team = value.toString().trimmed().left(TeamLongest);
+        if (team != run.team)
+            emit teamEdited(run.id, team);
+        return true;
+    }
     // As long as a note may be, so that every laptop can take it.
     const QString note = value.toString().left(NoteLongest);
     if (note == run.note)
@@ -168,6 +181,10 @@ LogWindow::LogWindow(QWidget *parent)
     exportButton->setObjectName(QStringLiteral("export"));
     auto *importButton = new QPushButton(QStringLiteral("&Import..."), this);
     importButton->setObjectName(QStringLiteral("import"));
+    auto *compareButton = new QPushButton(QStringLiteral("Co&mpare periods..."), this);
+    compareButton->setObjectName(QStringLiteral("comparePeriods"));
+    auto *printButton = new QPushButton(QStringLiteral("&Print..."), this);
+    printButton->setObjectName(QStringLiteral("print"));
 
     m_summary = new QLabel(this);
     m_summary->setObjectName(QStringLiteral("summary"));
@@ -184,6 +201,7 @@ LogWindow::LogWindow(QWidget *parent)
     m_message = new QLabel(this);
     m_message->setObjectName(QStringLiteral("message"));
     m_message->setWordWrap(true);
+    m_teams = new TeamPick(this);
     m_rates = new RatesView(this);
     m_chart = new TotalsChart(this);
 
@@ -195,35 +213,55 @@ LogWindow::LogWindow(QWidget *parent)
     pick->addWidget(m_to);
     pick->addStretch();
     auto *buttons = new QHBoxLayout;
-    for (QPushButton *b : {m_delete, m_undo, exportButton, importButton})
+    for (QPushButton *b :
+         {m_delete, m_undo, exportButton, importButton, compareButton, printButton})
         buttons->addWidget(b);
     buttons->addStretch();
     auto *left = new QVBoxLayout;
     left->addLayout(pick);
+    left->addWidget(m_teams);
     left->addWidget(m_table, 1);
     left->addLayout(buttons);
     auto *right = new QVBoxLayout;
     right->addWidget(m_summary);
     right->addWidget(m_rates);
     right->addWidget(m_chart, 1);
-    auto *grid = new QGridLayout(this);
-    grid->addWidget(m_status, 0, 0, 1, 2);
-    grid->addLayout(left, 1, 0);
-    grid->addLayout(right, 1, 1);
-    grid->addWidget(m_message, 2, 0, 1, 2);
-    grid->setColumnStretch(0, 3);
-    grid->setColumnStretch(1, 2);
+    // The controls in a pane that scrolls where the window is smaller than they need: beside
+    // the calculator on a small screen the window takes the room there is, however narrow.
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("logContent"));
+    m_grid = new QGridLayout(content);
+    m_grid->addWidget(m_status, 0, 0, 1, 2);
+    m_grid->addLayout(left, 1, 0);
+    m_grid->addLayout(right, 1, 1);
+    m_grid->addWidget(m_message, 2, 0, 1, 2);
+    m_grid->setColumnStretch(0, 3);
+    m_grid->setColumnStretch(1, 2);
+    auto *pane = new QScrollArea(this);
+    pane->setObjectName(QStringLiteral("logPane"));
+    pane->setWidgetResizable(true);
+    pane->setFrameShape(QFrame::NoFrame);
+    pane->setFocusPolicy(Qt::NoFocus);
+    pane->setWidget(content);
+    auto *whole = new QVBoxLayout(this);
+    whole->setContentsMargins(0, 0, 0, 0);
+    whole->addWidget(pane);
+    setMinimumSize(LeastSize);
     resize(960, 600);
 
     // Tab order: what to show, the runs, the buttons, then the figures.
     setTabOrder(m_span, m_from);
     setTabOrder(m_from, m_to);
-    setTabOrder(m_to, m_table);
+    setTabOrder(m_to, m_teams->scoringBox());
+    setTabOrder(m_teams->scoringBox(), m_teams->shownBox());
+    setTabOrder(m_teams->shownBox(), m_table);
     setTabOrder(m_table, m_delete);
     setTabOrder(m_delete, m_undo);
     setTabOrder(m_undo, exportButton);
     setTabOrder(exportButton, importButton);
-    setTabOrder(importButton, m_rates);
+    setTabOrder(importButton, compareButton);
+    setTabOrder(compareButton, printButton);
+    setTabOrder(printButton, m_rates);
     setTabOrder(m_rates, m_chart);
 
     auto *deleteKey = new QAction(this);
@@ -253,9 +291,13 @@ LogWindow::LogWindow(QWidget *parent)
     connect(m_undo, &QPushButton::clicked, this, &LogWindow::undoDelete);
     connect(exportButton, &QPushButton::clicked, this, &LogWindow::exportRuns);
     connect(importButton, &QPushButton::clicked, this, &LogWindow::importRuns);
+    connect(compareButton, &QPushButton::clicked, this, &LogWindow::comparePeriods);
+    connect(printButton, &QPushButton::clicked, this, &LogWindow::printReport);
     connect(m_span, &QComboBox::currentIndexChanged, this, &LogWindow::refresh);
     connect(m_from, &QDateEdit::dateChanged, this, &LogWindow::refresh);
     connect(m_to, &QDateEdit::dateChanged, this, &LogWindow::refresh);
+    connect(m_teams, &TeamPick::pickChanged, this, &LogWindow::refresh);
+    connect(m_model, &RunsModel::teamEdited, this, &LogWindow::setTeam);
     connect(m_model, &RunsModel::noteEdited, this, [this](const QString &id, const QString &note) {
         for (Run &run : m_all)
             if (run.id == id)
@@ -272,10 +314,13 @@ void LogWindow::setClock(std::function<QDateTime()> now) {
 
 void LogWindow::showClub(QWidget *bar, std::function<bool(const Run &)> keep) {
     m_keep = std::move(keep);
+    // The club names its runs' teams as the window does.
+    if (auto *club = qobject_cast<ClubBar *>(bar))
+        club->setTeamPick(m_teams);
     m_model->showTeamAndTable();
     m_table->horizontalHeader()->setStretchLastSection(false);
     m_table->horizontalHeader()->setSectionResizeMode(RunsModel::Note, QHeaderView::Stretch);
-    static_cast<QGridLayout *>(layout())->addWidget(bar, 3, 0, 1, 2);
+    m_grid->addWidget(bar, 3, 0, 1, 2);
     refresh();
 }
 
@@ -307,6 +352,7 @@ QString LogWindow::currentId() const {
 void LogWindow::setRuns(const QList<Run> &runs) {
     const QString selected = currentId();
     m_all = runs;
+    m_teams->setRuns(m_all);
     m_reorder = true;
     m_partial = false;
     m_allFigures.reset();
@@ -316,6 +362,7 @@ void LogWindow::setRuns(const QList<Run> &runs) {
 void LogWindow::setNewestRuns(const QList<Run> &newest, int count, int best, qint64 sum) {
     const QString selected = currentId();
     m_all = newest;
+    m_teams->setRuns(m_all);
     m_reorder = true;
     m_partial = true;
     m_allFigures = Totals{count, best, sum};
@@ -351,7 +398,7 @@ void LogWindow::spanDays(QDate *from, QDate *to) const {
 }
 
 bool LogWindow::picks(const Run &run) const {
-    if (m_keep && !m_keep(run))
+    if ((m_keep && !m_keep(run)) || !m_teams->keeps(run))
         return false;
     if (!m_pickedFrom.isValid() && !m_pickedTo.isValid())
         return true;
@@ -364,8 +411,8 @@ bool LogWindow::picks(const Run &run) const {
 // first and last day are in it whatever the time zone, those more than a day outside are not,
 // and only those between are asked their local date.
 std::vector<int> LogWindow::pick() const {
-    if (m_keep) {
-        // A club's pick of team and table: each run asked.
+    if (m_keep || !m_teams->shownTeam().isEmpty()) {
+        // A pick of team or a club's table: each run asked.
         std::vector<int> picked;
         for (int k : m_order)
             if (picks(m_all.at(k)))
@@ -464,7 +511,8 @@ void LogWindow::showFigures() {
     if (!pickedWhole()) {
         // Only the newest runs are in: the summary the log gave for all runs, else none yet.
         QString summary = QStringLiteral("Reading the runs...");
-        if (!m_keep && !m_pickedFrom.isValid() && !m_pickedTo.isValid() && m_allFigures)
+        if (!m_keep && m_teams->shownTeam().isEmpty() && !m_pickedFrom.isValid() &&
+            !m_pickedTo.isValid() && m_allFigures)
             summary = describeSummary(Summary{m_allFigures->count, m_allFigures->best,
                                               double(m_allFigures->sum) / m_allFigures->count,
                                               lastTotal()});
@@ -477,6 +525,7 @@ void LogWindow::showFigures() {
 }
 
 void LogWindow::addRun(const Run &run, bool replaces) {
+    m_teams->addTeam(run.team);
     // A run replaced is one recorded a moment ago: look from the end. A new run is not looked
     // for among a season of runs.
     qsizetype same = -1;
@@ -578,6 +627,26 @@ void LogWindow::showChange() {
     emit refreshed();
 }
 
+QString LogWindow::teamName() const {
+    return m_teams->teamName();
+}
+
+void LogWindow::setTeam(const QString &id, const QString &team) {
+    const QString named = team.trimmed().left(TeamLongest);
+    bool found = false;
+    for (Run &run : m_all)
+        if (run.id == id && run.team != named) {
+            run.team = named;
+            found = true;
+        }
+    if (!found)
+        return;
+    m_teams->addTeam(named);
+    // The run may have left the team looked at, or come into it.
+    refresh();
+    emit teamEdited(id, named);
+}
+
 void LogWindow::setStatus(const QString &message) {
     m_status->setText(message);
     m_status->setVisible(!message.isEmpty());
@@ -590,9 +659,12 @@ void LogWindow::showMessage(const QString &message) {
 void LogWindow::openRun(int row) {
     if (row < 0 || row >= m_model->rowCount())
         return;
-    auto *details = new RunDetails(m_model->runAt(row), this);
+    const Run &run = m_model->runAt(row);
+    auto *details = new RunDetails(run, m_teams->teams(), this);
     details->setAttribute(Qt::WA_DeleteOnClose);
     connect(details, &RunDetails::loadRequested, this, &LogWindow::loadRequested);
+    connect(details, &RunDetails::teamEdited, this,
+            [this, id = run.id](const QString &team) { setTeam(id, team); });
     details->open();
 }
 
@@ -674,10 +746,39 @@ void LogWindow::exportRuns() {
     } else if (kind == report) {
         QDate from, to;
         spanDays(&from, &to);
-        emit reportRequested(file, from, to);
+        emit reportRequested(file, m_teams->shownTeam(), from, to);
     } else {
         emit exportRequested(file);
     }
+}
+
+void LogWindow::comparePeriods() {
+    QList<Run> runs;
+    for (const Run &run : m_all)
+        if ((!m_keep || m_keep(run)) && m_teams->keeps(run))
+            runs.append(run);
+    auto *dialog = new ComparePeriods(runs, m_now().toLocalTime().date(), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
+
+void LogWindow::printReport() {
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    printer->setDocName(QStringLiteral("Practice report"));
+    printer->setCreator(QStringLiteral("orvex-companion"));
+    auto *dialog = new QPrintDialog(printer.get(), this);
+    dialog->setObjectName(QStringLiteral("printDialog"));
+    dialog->setWindowTitle(QStringLiteral("Print the practice report"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // Painted and sent on the log's thread, which reads the runs: the printer's system may take
+    // its time.
+    connect(dialog, &QDialog::accepted, this, [this, printer] {
+        QDate from, to;
+        spanDays(&from, &to);
+        showMessage(QStringLiteral("Printing the report..."));
+        emit printRequested(printer, m_teams->shownTeam(), from, to);
+    });
+    dialog->open();
 }
 
 void LogWindow::importRuns() {

@@ -9,21 +9,25 @@
 #include <QAbstractTableModel>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QComboBox;
+class QGridLayout;
 class QDateEdit;
 class QLabel;
+class QPrinter;
 class QPushButton;
 class QTableView;
 
 namespace practice {
 
 class RatesView;
+class TeamPick;
 class TotalsChart;
 
-// The runs picked, newest first: time, total and the note, which the user may edit. It holds
-// their places in the window's list of runs.
+// The runs picked, newest first: time, total and the note, which the user may edit (and in a
+// club's log the team). It holds their places in the window's list of runs.
 class RunsModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -50,6 +54,7 @@ public:
 
 signals:
     void noteEdited(const QString &id, const QString &note);
+    void teamEdited(const QString &id, const QString &team);
 
 private:
     Run &editableRunAt(int row) { return (*m_all)[m_places[row]]; }
@@ -62,6 +67,9 @@ private:
 class LogWindow : public QWidget {
     Q_OBJECT
 public:
+    // The least the window is made: narrower than its controls, it scrolls them.
+    static constexpr QSize LeastSize{240, 200};
+
     explicit LogWindow(QWidget *parent = nullptr);
 
     // Every run of the log, in any order.
@@ -81,19 +89,27 @@ public:
     // `keep` picks looked at (refilter() when its pick changes).
     void showClub(QWidget *bar, std::function<bool(const Run &)> keep);
     void refilter() { refresh(); }
+    // The team new runs are recorded with, as the user named it here; empty when none is.
+    QString teamName() const;
+    // A run's team changed here (in its details or its row), at the time the user did it.
+    void setTeam(const QString &id, const QString &team);
 
 signals:
     void noteEdited(const QString &id, const QString &note);
+    void teamEdited(const QString &id, const QString &team);
     void runDeleted(const QString &id);
     void runRestored(const practice::Run &run);
     // "Load into the calculator" in a run's details.
     void loadRequested(const ScoreSheet &sheet);
     void exportRequested(const QString &file);
     // The other kinds of file Export... writes: the mission sheet for spreadsheets, and the
-    // report of the days shown (open ends as invalid dates).
+    // report of the team and days shown (every team: empty; open ends as invalid dates).
     void missionSheetRequested(const QString &file);
-    void reportRequested(const QString &file, QDate from, QDate to);
+    void reportRequested(const QString &file, const QString &team, QDate from, QDate to);
     void importRequested(const QString &file);
+    // Print... with the printer the user set up: the report of the team and days shown.
+    void printRequested(std::shared_ptr<QPrinter> printer, const QString &team, QDate from,
+                        QDate to);
     // The rows and figures now show the runs and the period picked.
     void refreshed();
 
@@ -106,6 +122,10 @@ private slots:
     void openRun(int row);
     void undoDelete();
     void exportRuns();
+    // Two periods of the runs looked at (of the team picked) side by side.
+    void comparePeriods();
+    // The report of the team and days shown, through the print dialog.
+    void printReport();
     void importRuns();
 
 private:
@@ -147,6 +167,7 @@ private:
     std::optional<Totals> m_allFigures;
     qint64 m_missingBefore = 0;
     QList<Run> m_deleted; // for undo, the last deleted last
+    QGridLayout *m_grid = nullptr;
     RunsModel *m_model = nullptr;
     QComboBox *m_span = nullptr;
     QDateEdit *m_from = nullptr;
@@ -157,6 +178,7 @@ private:
     QLabel *m_summary = nullptr;
     QLabel *m_status = nullptr;
     QLabel *m_message = nullptr;
+    TeamPick *m_teams = nullptr;
     RatesView *m_rates = nullptr;
     TotalsChart *m_chart = nullptr;
 };

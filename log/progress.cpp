@@ -137,4 +137,29 @@ QString describeComparison(const Comparison &c) {
     return text;
 }
 
+QList<QStringList> comparisonRows(const Comparison &c) {
+    const bool both = c.first.runs > 0 && c.second.runs > 0;
+    const auto figure = [](const PeriodFigures &p, const QString &text) {
+        return p.runs > 0 ? text : QStringLiteral("none");
+    };
+    QList<QStringList> rows;
+    rows.append({QStringLiteral("Runs"), QString::number(c.first.runs),
+                 QString::number(c.second.runs), signedNumber(c.second.runs - c.first.runs, 0)});
+    rows.append({QStringLiteral("Best"), figure(c.first, QString::number(c.first.best)),
+                 figure(c.second, QString::number(c.second.best)),
+                 both ? signedNumber(c.bestChange(), 0) : QString()});
+    rows.append({QStringLiteral("Mean"), figure(c.first, QString::number(c.first.mean, 'f', 1)),
+                 figure(c.second, QString::number(c.second.mean, 'f', 1)),
+                 both ? signedNumber(c.meanChange()) : QString()});
+    for (int m = 0; m < MissionCount; ++m) {
+        const int first = qRound(c.first.rates[m] * 100);
+        const int second = qRound(c.second.rates[m] * 100);
+        rows.append(
+            {QLatin1String(MissionNames[m]), figure(c.first, QStringLiteral("%1%").arg(first)),
+             figure(c.second, QStringLiteral("%1%").arg(second)),
+             both ? QStringLiteral("%1 points").arg(signedNumber(second - first, 0)) : QString()});
+    }
+    return rows;
+}
+
 } // namespace practice

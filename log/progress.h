@@ -54,5 +54,9 @@ Comparison compare(const QList<Run> &first, const QList<Run> &second);
 // The same facts in words, for screen readers.
 QString describeDay(const DayFigures &day);
 QString describeComparison(const Comparison &comparison);
+// The comparison as a table of text: a row for the runs, the best, the mean and each mission's
+// rate, each with the figure's name, the first period's, the second's and the change. A period
+// without runs has no best, mean or rates ("none"), and those rows no change.
+QList<QStringList> comparisonRows(const Comparison &comparison);
 
 } // namespace practice

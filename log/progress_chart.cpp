@@ -4,7 +4,7 @@
 #include <QFontMetricsF>
 #include <QLocale>
 #include <QPainter>
-#include <QPainterPath>
+#include <QPolygonF>
 #include <algorithm>
 #include <cmath>
 
@@ -44,7 +44,7 @@ ProgressPicture progressOf(const QList<std::pair<QDateTime, int>> &scored) {
 }
 
 void paintProgress(QPainter &p, const QRectF &area, const ProgressPicture &picture,
-                   const ProgressColours &colours) {
+                   const ProgressColours &colours, qsizetype marked) {
     p.save();
     p.fillRect(area, colours.background);
     const QFontMetricsF metrics(p.font());
@@ -65,8 +65,11 @@ void paintProgress(QPainter &p, const QRectF &area, const ProgressPicture &pictu
     const QDate firstDay = picture.days.front().day, lastDay = picture.days.back().day;
     const QDateTime start = firstDay.startOfDay(), end = lastDay.addDays(1).startOfDay();
     const double span = std::max<qint64>(1, start.msecsTo(end));
+    // From instants, without a conversion to local time for each of a season's runs (which
+    // takes longer than the rest of the picture).
+    const qint64 startMs = start.toMSecsSinceEpoch();
     const auto xOf = [&](const QDateTime &t) {
-        return plot.left() + plot.width() * double(start.msecsTo(t.toLocalTime())) / span;
+        return plot.left() + plot.width() * double(t.toMSecsSinceEpoch() - startMs) / span;
     };
     const auto yOf = [&](double v) {
         return plot.bottom() - (v - picture.low) * plot.height() / (picture.high - picture.low);
@@ -113,23 +116,37 @@ void paintProgress(QPainter &p, const QRectF &area, const ProgressPicture &pictu
         p.setBrush(colours.day);
         p.drawEllipse(QPointF(x, yOf(day.mean)), dot / 2, dot / 2);
     }
+    if (marked >= 0 && marked < picture.days.size()) {
+        // The day a keyboard user has stepped to, ringed from its lowest to its highest total.
+        const DayFigures &day = picture.days[marked];
+        const double x = xOf(day.day.startOfDay().addSecs(12 * 3600));
+        p.setPen(QPen(colours.text, std::max(1.0, line / 10)));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(QPointF(x - dot, yOf(day.highest) - dot),
+                                 QPointF(x + dot, yOf(day.lowest) + dot)),
+                          dot, dot);
+    }
 
-    // The trend, one point per horizontal step of the picture at most.
-    QPainterPath trend;
-    double lastX = -1e9;
+    // The trend, one point per unit of width at most, with the last mean that falls in it: a
+    // season's runs would otherwise draw the line back and forth over each column many times.
+    QPolygonF trend;
+    trend.reserve(qsizetype(plot.width()) + 2);
     for (const auto &[when, mean] : picture.trend) {
-        const double x = xOf(when);
-        if (trend.elementCount() > 0 && x - lastX < 0.5 && &mean != &picture.trend.back().second)
-            continue;
-        if (trend.elementCount() == 0)
-            trend.moveTo(x, yOf(mean));
+        const QPointF point(xOf(when), yOf(mean));
+        if (!trend.isEmpty() && point.x() - trend.back().x() < 1.0)
+            trend.back().setY(point.y());
         else
-            trend.lineTo(x, yOf(mean));
-        lastX = x;
+            trend.append(point);
     }
     p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(colours.trend, std::max(1.0, line / 8)));
-    p.drawPath(trend);
+    p.setPen(QPen(colours.trend, std::max(1.0, line / 8), Qt::SolidLine, Qt::RoundCap));
+    // Line by line: one outline of a season's zigzag would be filled as a whole, many times
+    // slower.
+    QList<QLineF> segments;
+    segments.reserve(trend.size());
+    for (qsizetype k = 1; k < trend.size(); ++k)
+        segments.append(QLineF(trend[k - 1], trend[k]));
+    p.drawLines(segments);
     p.restore();
 }
 

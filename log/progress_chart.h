@@ -34,9 +34,10 @@ struct ProgressColours {
 inline const QColor DayColour(0x1f, 0x5f, 0xbf);
 inline const QColor TrendColour(0xd0, 0x50, 0x10);
 
-// Draws the picture in `area` with the painter's font.
+// Draws the picture in `area` with the painter's font; the day of index `marked` (of
+// picture.days) ringed, when there is one.
 void paintProgress(QPainter &p, const QRectF &area, const ProgressPicture &picture,
-                   const ProgressColours &colours);
+                   const ProgressColours &colours, qsizetype marked = -1);
 
 // The picture in words, for screen readers: the span, the days and the trend's last value.
 QString describeProgress(const ProgressPicture &picture);

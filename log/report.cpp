@@ -68,8 +68,10 @@ void setPointSize(QPainter &p, double size, bool bold = false) {
 
 } // namespace
 
-void paintReport(QPagedPaintDevice &device, const QList<Run> &runs, const ReportChoice &choice) {
+bool paintReport(QPagedPaintDevice &device, const QList<Run> &runs, const ReportChoice &choice) {
     QPainter p(&device);
+    if (!p.isActive())
+        return false;
     const QRectF area(0, 0, device.width(), device.height());
     Page page{p, area, area.top()};
     setPointSize(p, 16, true);
@@ -84,7 +86,7 @@ void paintReport(QPagedPaintDevice &device, const QList<Run> &runs, const Report
     setPointSize(p, 11, true);
     if (runs.isEmpty()) {
         page.text(QStringLiteral("No runs in the time picked."));
-        return;
+        return p.end();
     }
     page.text(QStringLiteral("%1 %2: best %3, mean %4, last %5.")
                   .arg(runs.size())
@@ -164,6 +166,8 @@ void paintReport(QPagedPaintDevice &device, const QList<Run> &runs, const Report
             page.y += height;
         }
     }
+    // A printer's job is sent, or a file written, as the painter ends.
+    return p.end();
 }
 
 QByteArray reportPdf(const QList<Run> &runs, const ReportChoice &choice) {

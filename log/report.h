@@ -21,8 +21,9 @@ struct ReportChoice {
 // The runs chosen, in the order given (deleted runs are never shown).
 QList<Run> runsChosen(const QList<Run> &runs, const ReportChoice &choice);
 
-// Paints the report of the runs (in the order scored) on a printer or a PDF writer.
-void paintReport(QPagedPaintDevice &device, const QList<Run> &runs, const ReportChoice &choice);
+// Paints the report of the runs (in the order scored) on a printer or a PDF writer; false when
+// the device cannot be painted on (a printer that cannot be reached, a file that cannot be made).
+bool paintReport(QPagedPaintDevice &device, const QList<Run> &runs, const ReportChoice &choice);
 
 // The report as the bytes of a PDF file.
 QByteArray reportPdf(const QList<Run> &runs, const ReportChoice &choice);

@@ -1,7 +1,11 @@
 // One run in detail.
 #include "log/run_details.h"
 
+#include <QComboBox>
 #include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -85,7 +89,7 @@ QStringList detailsOf(const Run &run) {
     return lines;
 }
 
-RunDetails::RunDetails(const Run &run, QWidget *parent)
+RunDetails::RunDetails(const Run &run, const QStringList &teams, QWidget *parent)
     : QDialog(parent) {
     setObjectName(QStringLiteral("runDetails"));
     setWindowTitle(QStringLiteral("Run of %1").arg(localTime(run.scoredAt)));
@@ -94,12 +98,26 @@ RunDetails::RunDetails(const Run &run, QWidget *parent)
     text->setAccessibleName(QStringLiteral("The run's sheet and points"));
     text->setReadOnly(true);
     text->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+    auto *team = new QComboBox(this);
+    team->setObjectName(QStringLiteral("runTeam"));
+    team->setEditable(true);
+    team->setInsertPolicy(QComboBox::NoInsert);
+    team->addItems(teams);
+    team->lineEdit()->setMaxLength(int(TeamLongest));
+    team->setCurrentIndex(-1);
+    team->setEditText(run.team);
+    auto *teamLabel = new QLabel(QStringLiteral("&Team:"), this);
+    teamLabel->setBuddy(team);
+    auto *teamRow = new QHBoxLayout;
+    teamRow->addWidget(teamLabel);
+    teamRow->addWidget(team, 1);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     QPushButton *load = buttons->addButton(QStringLiteral("&Load into the calculator"),
                                            QDialogButtonBox::ActionRole);
     load->setObjectName(QStringLiteral("loadIntoCalculator"));
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(text);
+    layout->addLayout(teamRow);
     layout->addWidget(buttons);
     resize(520, 560);
     const ScoreSheet sheet = run.sheet;
@@ -108,6 +126,12 @@ RunDetails::RunDetails(const Run &run, QWidget *parent)
         accept();
     });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    // However the dialog is left, the team typed or picked is the run's.
+    connect(this, &QDialog::finished, this, [this, team, was = run.team] {
+        const QString now = team->currentText().trimmed().left(TeamLongest);
+        if (now != was)
+            emit teamEdited(now);
+    });
 }
 
 } // namespace practice

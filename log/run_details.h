@@ -1,5 +1,6 @@
 // One run in detail: its whole sheet as recorded, each mission's points, the match it followed,
-// its team and note; and a way to load its sheet into the calculator.
+// its team (which the user may change) and note; and a way to load its sheet into the
+// calculator.
 #pragma once
 
 #include "log/run.h"
@@ -15,9 +16,12 @@ QStringList detailsOf(const Run &run);
 class RunDetails : public QDialog {
     Q_OBJECT
 public:
-    explicit RunDetails(const Run &run, QWidget *parent = nullptr);
+    // `teams` are those offered for the run's team.
+    explicit RunDetails(const Run &run, const QStringList &teams = {}, QWidget *parent = nullptr);
 
 signals:
+    // The run's team, changed when the dialog closes.
+    void teamEdited(const QString &team);
     // "Load into the calculator".
     void loadRequested(const ScoreSheet &sheet);
 };

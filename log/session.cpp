@@ -56,6 +56,9 @@ Session::Session(const QString &path)
     connect(window, &LogWindow::noteEdited, this, [this](const QString &id, const QString &note) {
         change({Change::Note, {}, id, note, QDateTime::currentDateTimeUtc()});
     });
+    connect(window, &LogWindow::teamEdited, this, [this](const QString &id, const QString &team) {
+        change({Change::Team, {}, id, team, QDateTime::currentDateTimeUtc()});
+    });
     connect(window, &LogWindow::runDeleted, this, [this](const QString &id) {
         change({Change::Remove, {}, id, {}, QDateTime::currentDateTimeUtc()});
     });
@@ -75,6 +78,12 @@ Session::Session(const QString &path)
     connect(window, &LogWindow::missionSheetRequested, writer, &Writer::exportMissionsTo);
     connect(window, &LogWindow::reportRequested, writer, &Writer::reportTo);
     connect(window, &LogWindow::importRequested, writer, &Writer::importFrom);
+    connect(window, &LogWindow::printRequested, this,
+            [writer](std::shared_ptr<QPrinter> printer, const QString &team, QDate from, QDate to) {
+                QMetaObject::invokeMethod(writer, [writer, printer, team, from, to] {
+                    writer->printTo(*printer, team, from, to);
+                });
+            });
     if (isClubAddress(path)) {
         m_club = std::make_unique<ClubLink>(path, m_path, *window);
         connect(m_club.get(), &ClubLink::merged, writer, &Writer::reload);
@@ -144,6 +153,7 @@ void Session::record(const ScoreSheet &sheet, int total, const QDateTime &scored
     }
     Q_ASSERT(points.total == total);
     Run run = newRun(sheet, points, scoredAt, matchWithinWindow(lastMatch, scoredAt));
+    run.team = m_window->teamName();
     if (m_club)
         m_club->stamp(run);
     const bool replaces = replacesLast && m_last;
@@ -164,6 +174,11 @@ void Session::change(Change c) {
     case Change::Note:
         QMetaObject::invokeMethod(writer, [writer, id = c.id, note = c.note, at = c.at] {
             writer->setNote(id, note, at);
+        });
+        break;
+    case Change::Team:
+        QMetaObject::invokeMethod(writer, [writer, id = c.id, team = c.note, at = c.at] {
+            writer->setTeam(id, team, at);
         });
         break;
     case Change::Remove:
@@ -216,6 +231,12 @@ void Session::apply(QList<Run> &runs, const Change &c) {
     case Change::Note:
         if (same != runs.end())
             same->note = c.note;
+        break;
+    case Change::Team:
+        if (same != runs.end()) {
+            same->team = c.note;
+            same->teamEditedAt = c.at;
+        }
         break;
     case Change::Remove:
         if (same != runs.end())

@@ -46,10 +46,10 @@ private:
     // A change made here, shown at once and handed to the writer; kept until a list of runs
     // read after it arrives, and laid over every list read before.
     struct Change {
-        enum Kind { Put, Note, Remove } kind;
+        enum Kind { Put, Note, Team, Remove } kind;
         Run run;
         QString id;
-        QString note;
+        QString note; // or the team
         QDateTime at;
     };
     void change(Change change);

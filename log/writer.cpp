@@ -6,6 +6,8 @@
 #include "log/report.h"
 #include "platform/freed_memory.h"
 
+#include <QFileInfo>
+#include <QPrinter>
 #include <QSet>
 #include <QTimer>
 #include <algorithm>
@@ -95,6 +97,12 @@ void Writer::setNote(const QString &id, const QString &note, const QDateTime &at
     flush();
 }
 
+void Writer::setTeam(const QString &id, const QString &team, const QDateTime &at) {
+    ++m_received;
+    m_pending.push_back({Change::Team, {}, id, team, at});
+    flush();
+}
+
 void Writer::remove(const QString &id, const QDateTime &at) {
     ++m_received;
     m_pending.push_back({Change::Remove, {}, id, {}, at});
@@ -119,6 +127,9 @@ void Writer::flush() {
                 break;
             case Change::Note:
                 m_store->setNote(change.id, change.note, change.at);
+                break;
+            case Change::Team:
+                m_store->setTeam(change.id, change.note, change.at);
                 break;
             case Change::Remove:
                 m_store->remove(change.id, change.at);
@@ -208,13 +219,34 @@ void Writer::exportMissionsTo(const QString &file) {
 }
 
 // Drawn here, on the log's thread: a season's report takes a while.
-void Writer::reportTo(const QString &file, QDate from, QDate to) {
-    const QList<Run> runs = runsChosen(allRuns(Store::Deleted::Left), {{}, from, to});
-    const QString problem = writeExported(file, reportPdf(runs, {{}, from, to}), m_path);
+void Writer::reportTo(const QString &file, const QString &team, QDate from, QDate to) {
+    const ReportChoice choice{team, from, to};
+    const QList<Run> runs = runsChosen(allRuns(Store::Deleted::Left), choice);
+    const QString problem = writeExported(file, reportPdf(runs, choice), m_path);
     emit finished(problem.isEmpty()
                       ? QStringLiteral("The report of %1 was written to %2.")
                             .arg(counted(runs.size(), "run", "runs"), quotedPath(file))
                       : problem);
+}
+
+void Writer::printTo(QPrinter &printer, const QString &team, QDate from, QDate to) {
+    const QString file = printer.outputFileName();
+    if (!file.isEmpty() &&
+        QFileInfo(file).canonicalFilePath() == QFileInfo(m_path).canonicalFilePath()) {
+        emit finished(QStringLiteral("%1 is the practice log itself, so the report was not "
+                                     "printed to it.")
+                          .arg(quotedPath(file)));
+        return;
+    }
+    const ReportChoice choice{team, from, to};
+    const QList<Run> runs = runsChosen(allRuns(Store::Deleted::Left), choice);
+    const QString where =
+        file.isEmpty() ? QStringLiteral("the printer %1").arg(quotedAsTyped(printer.printerName()))
+                       : quotedPath(file);
+    emit finished(paintReport(printer, runs, choice)
+                      ? QStringLiteral("The report of %1 was printed to %2.")
+                            .arg(counted(runs.size(), "run", "runs"), where)
+                      : QStringLiteral("The report could not be printed to %1.").arg(where));
 }
 
 void Writer::importFrom(const QString &file) {

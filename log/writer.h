@@ -10,6 +10,7 @@
 #include <deque>
 #include <memory>
 
+class QPrinter;
 class QTimer;
 
 namespace practice {
@@ -27,15 +28,19 @@ public slots:
     void record(const practice::Run &run);
     // A note edited, a run deleted, at the time the user did it.
     void setNote(const QString &id, const QString &note, const QDateTime &at);
+    void setTeam(const QString &id, const QString &team, const QDateTime &at);
     void remove(const QString &id, const QDateTime &at);
     // Reads the runs again and reports them.
     void reload();
     // Writes every run of the log, and those not yet written, to an exported file; reads an
     // exported file and merges it. Each ends with finished().
     void exportTo(const QString &file);
-    // The mission sheet of the log's runs; the report of its runs from `from` to `to`.
+    // The mission sheet of the log's runs; the report of its runs of `team` (every team when
+    // empty) from `from` to `to`.
     void exportMissionsTo(const QString &file);
-    void reportTo(const QString &file, QDate from, QDate to);
+    void reportTo(const QString &file, const QString &team, QDate from, QDate to);
+    // The same report painted on a printer the user set up (also one that prints to a file).
+    void printTo(QPrinter &printer, const QString &team, QDate from, QDate to);
     void importFrom(const QString &file);
 
 signals:
@@ -44,7 +49,7 @@ signals:
     // Why the log cannot be opened now (it is tried again every second); empty once it is open.
     void availabilityChanged(const QString &problem);
     // Every run of the log, in the order scored, with those not yet written, and how many
-    // changes (record, setNote, remove) this writer had been handed by then.
+    // changes (record, setNote, setTeam, remove) this writer had been handed by then.
     void runsLoaded(const QList<practice::Run> &runs, int changesReceived);
     // At the start, when the log holds many runs: the newest of them in the order scored, with
     // how many there are, the best total and the sum of the totals; runsLoaded follows.
@@ -57,7 +62,7 @@ signals:
 
 private:
     struct Change {
-        enum Kind { Record, Note, Remove } kind;
+        enum Kind { Record, Note, Team, Remove } kind;
         Run run;
         QString id;
         QString note;

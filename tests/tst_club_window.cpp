@@ -76,13 +76,13 @@ void ClubWindowTest::tablesAndTeams() {
     Session session(offlineServer());
     QWidget &window = session.window();
     auto *table = control<QLineEdit>(window, "tableName");
-    auto *team = control<QLineEdit>(window, "teamName");
+    auto *team = control<QComboBox>(window, "teamName");
     QVERIFY(!table->text().isEmpty()); // the computer's name until one is given
     const QDateTime at = QDateTime::currentDateTimeUtc();
     table->setText("Table 3");
-    team->setText("Gearheads");
+    team->setEditText("Gearheads");
     score(session, 10, at);
-    team->setText("Bolt & Nut");
+    team->setEditText("Bolt & Nut");
     score(session, 20, at.addSecs(60));
     table->setText("Table 4");
     score(session, 30, at.addSecs(120));
@@ -118,6 +118,19 @@ void ClubWindowTest::tablesAndTeams() {
     QCOMPARE(runs->model()->index(0, column("Table")).data().toString(), "Table 3");
     tables->setCurrentIndex(0);
     QTRY_COMPARE(runs->model()->rowCount(), 2);
+
+    // A run's team edited in its row: it leaves the team looked at, and the laptop's log has it.
+    QVERIFY(runs->model()->setData(runs->model()->index(0, column("Team")), "Sprockets"));
+    QCOMPARE(runs->model()->rowCount(), 1);
+    const auto teamsOnDisk = [&] {
+        QStringList teams;
+        for (const Run &run : runsIn(session.path()))
+            teams << run.team;
+        teams.sort();
+        return teams;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(teamsOnDisk(), (QStringList{"Bolt & Nut", "Gearheads", "Sprockets"}),
+                              10000);
 
     // The table's name is the laptop's: kept for the next start.
     QVERIFY(QMetaObject::invokeMethod(table, "editingFinished"));

@@ -3,16 +3,25 @@
 // left out.
 #include "calculator/scoring.h"
 #include "log/csv.h"
+#include "log/log_window.h"
 #include "log/practice_log.h"
 #include "log/report.h"
+#include "log/session.h"
 #include "log/store.h"
+#include "pdf_text.h"
 #include "writer_thread.h"
 
+#include <QComboBox>
+#include <QDateEdit>
 #include <QFile>
 #include <QGuiApplication>
-#include <QProcess>
+#include <QLabel>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -30,17 +39,6 @@ Run runOf(int beam, const QDateTime &at, const QString &team) {
     return run;
 }
 
-// The text of a PDF file, one run of spaces and line breaks kept as one space.
-QString textOf(const QString &pdf) {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(p.readAllStandardOutput())
-        .replace(QChar(0xFB01), QStringLiteral("fi"))
-        .simplified();
-}
-
 } // namespace
 
 class LogReportTest : public QObject {
@@ -50,6 +48,7 @@ private slots:
     void reportOfTheRunsPicked_data();
     void reportOfTheRunsPicked();
     void exportsOfTheWindow();
+    void printedFromTheWindow();
     void wrongChoicesAreSaid_data();
     void wrongChoicesAreSaid();
 
@@ -119,7 +118,7 @@ void LogReportTest::reportOfTheRunsPicked() {
     QCOMPARE(message, QStringLiteral("The report of %1 %2 was written to \"%3\".")
                           .arg(totals.size())
                           .arg(totals.size() == 1 ? "run" : "runs", pdf));
-    const QString text = textOf(pdf);
+    const QString text = pdfText(pdf);
     QVERIFY2(text.startsWith("Practice report " +
                              (team.isEmpty() ? QStringLiteral("Every team") : team)),
              qPrintable(text.left(200)));
@@ -139,8 +138,8 @@ void LogReportTest::reportOfTheRunsPicked() {
     QVERIFY2(text.contains(row("Beam", beam)), qPrintable(text.right(800)));
 }
 
-// The window's Export... writes the report of the days shown and the mission sheet on the log's
-// own thread.
+// The window's Export... writes the report of the team and days shown and the mission sheet on
+// the log's own thread.
 void LogReportTest::exportsOfTheWindow() {
     WriterThread running(log);
     Writer *writer = running.writer;
@@ -148,13 +147,14 @@ void LogReportTest::exportsOfTheWindow() {
     running.thread.start();
     const QString pdf = dir.filePath("window-report.pdf");
     const QString sheet = dir.filePath("window-missions.csv");
-    QMetaObject::invokeMethod(
-        writer, [writer, pdf] { writer->reportTo(pdf, QDate(2026, 3, 2), QDate(2026, 3, 5)); });
+    QMetaObject::invokeMethod(writer, [writer, pdf] {
+        writer->reportTo(pdf, "Gearheads", QDate(2026, 3, 2), QDate(2026, 3, 5));
+    });
     QMetaObject::invokeMethod(writer, [writer, sheet] { writer->exportMissionsTo(sheet); });
     QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 2, 20000);
     QCOMPARE(finished[0][0].toString(),
-             QStringLiteral("The report of 3 runs was written to \"%1\".").arg(pdf));
-    QVERIFY(textOf(pdf).contains("3 runs: best 188, mean 131.0, last 188."));
+             QStringLiteral("The report of 2 runs was written to \"%1\".").arg(pdf));
+    QVERIFY(pdfText(pdf).contains("2 runs: best 188, mean 131.5, last 188."));
     QCOMPARE(finished[1][0].toString(),
              QStringLiteral("The missions of 5 runs exported to \"%1\".").arg(sheet));
     QFile file(sheet);
@@ -162,6 +162,40 @@ void LogReportTest::exportsOfTheWindow() {
     const QList<csv::Record> rows = csv::parse(file.readAll());
     QCOMPARE(rows.size(), 2 + MissionCount + 1);
     QCOMPARE(rows.back().cells, (QStringList{"Total", "10", "75", "130", "188", "75"}));
+}
+
+// Print... paints the report of the team and days shown on the printer set up in the print
+// dialog; here a PDF file, read back.
+void LogReportTest::printedFromTheWindow() {
+    const QString copy = dir.filePath("printed.sqlite");
+    QVERIFY(QFile::copy(log, copy));
+    Session session(copy);
+    LogWindow &window = session.logWindow();
+    auto *rows = window.findChild<QTableView *>("runs");
+    QTRY_COMPARE_WITH_TIMEOUT(rows->model()->rowCount(), 5, 10000);
+    window.findChild<QComboBox *>("teamFilter")->setCurrentText("Gearheads");
+    window.findChild<QComboBox *>("span")->setCurrentIndex(int(Span::Dates));
+    window.findChild<QDateEdit *>("from")->setDate(QDate(2026, 3, 2));
+    window.findChild<QDateEdit *>("to")->setDate(QDate(2026, 3, 5));
+    QCOMPARE(rows->model()->rowCount(), 2);
+
+    QTest::mouseClick(window.findChild<QPushButton *>("print"), Qt::LeftButton);
+    auto *dialog = window.findChild<QPrintDialog *>();
+    QVERIFY(dialog);
+    const QString pdf = dir.filePath("printed.pdf");
+    dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+    dialog->printer()->setOutputFileName(pdf);
+    // As the dialog's Print button ends it, without the dialog's own choice of printer.
+    dialog->done(QDialog::Accepted);
+    auto *message = window.findChild<QLabel *>("message");
+    QTRY_COMPARE_WITH_TIMEOUT(
+        message->text(), QStringLiteral("The report of 2 runs was printed to \"%1\".").arg(pdf),
+        20000);
+    const QString text = pdfText(pdf);
+    QVERIFY2(text.contains("Gearheads."), qPrintable(text.left(400)));
+    QVERIFY2(text.contains("2 runs: best 188, mean 131.5, last 188."), qPrintable(text.left(400)));
+    QVERIFY2(text.contains("Total 75 188"), qPrintable(text.right(400)));
+    QVERIFY(!text.contains("130"));
 }
 
 void LogReportTest::wrongChoicesAreSaid_data() {

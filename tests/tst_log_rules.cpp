@@ -186,6 +186,21 @@ void LogRulesTest::twoPeriods() {
              qPrintable(describeComparison(c)));
     QVERIFY(describeComparison(c).contains(": 0% then 67% (+67 points)."));
     QCOMPARE(figuresOf({}).runs, 0);
+
+    // The table a screen reader reads: the change of the mean and of a rate, and a period
+    // without runs, which has no figures to change from.
+    const QList<QStringList> rows = comparisonRows(c);
+    QCOMPARE(rows.size(), 3 + MissionCount);
+    QCOMPARE(rows[0], (QStringList{"Runs", "2", "3", "+1"}));
+    QCOMPARE(rows[1], (QStringList{"Best", "70", "188", "+118"}));
+    QCOMPARE(rows[2], (QStringList{"Mean", "40.0", "129.3", "+89.3"}));
+    QCOMPARE(rows[3 + beam], (QStringList{MissionNames[beam], "0%", "67%", "+67 points"}));
+    const QList<QStringList> falling = comparisonRows(compare(thisWeek, lastWeek));
+    QCOMPARE(falling[2], (QStringList{"Mean", "129.3", "40.0", QChar(0x2212) + QString("89.3")}));
+    const QList<QStringList> empty = comparisonRows(compare({}, thisWeek));
+    QCOMPARE(empty[0], (QStringList{"Runs", "0", "3", "+3"}));
+    QCOMPARE(empty[1], (QStringList{"Best", "none", "188", ""}));
+    QCOMPARE(empty[3 + beam], (QStringList{MissionNames[beam], "none", "67%", ""}));
 }
 
 // A row per mission and a column per run, as a team keeps it by hand.

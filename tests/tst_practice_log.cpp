@@ -4,6 +4,7 @@
 #include "calculator/scoring.h"
 #include "core/colours.h"
 #include "log/charts.h"
+#include "log/compare_periods.h"
 #include "log/exchange.h"
 #include "log/log_window.h"
 #include "log/run_details.h"
@@ -16,10 +17,13 @@
 #include <QDateEdit>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -41,11 +45,18 @@ Run runAt(const QDateTime &at, int beam, const QString &note = {}) {
     return run;
 }
 
+Run teamRun(const QDateTime &at, int beam, const QString &team) {
+    Run run = runAt(at, beam);
+    run.team = team;
+    return run;
+}
+
 } // namespace
 
 class PracticeLogTest : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
     void calculateRecordsARun();
@@ -66,6 +77,10 @@ private slots:
     void keyboardReachesEverything();
     void logWindowBesideTheCalculator_data();
     void logWindowBesideTheCalculator();
+    void teamsPickedNamedAndRemembered();
+    void twoPeriodsSideBySide();
+    void tabOrderBothWays();
+    void practiceDaysReadOut();
 
 private:
     QTemporaryDir dir;
@@ -92,6 +107,11 @@ private:
     }
     const QList<Run> &shown() const { return session->logWindow().runs(); }
 };
+
+void PracticeLogTest::initTestCase() {
+    // The team the log window remembers is kept in settings of the test's own.
+    qputenv("XDG_CONFIG_HOME", dir.filePath("config").toUtf8());
+}
 
 void PracticeLogTest::init() {
     QVERIFY(dir.isValid());
@@ -706,17 +726,200 @@ void PracticeLogTest::keyboardReachesEverything() {
         QVERIFY2(reached.contains(name), qPrintable(name + (": " + reached.join(", "))));
 }
 
+// A team named in the window is recorded with the runs that follow and kept for the next start;
+// picking a team shows only its runs, in the rows and every figure; a run's team is changed in
+// its details, on disk too.
+void PracticeLogTest::teamsPickedNamedAndRemembered() {
+    // Totals: beam 0 gives 10, 13 gives 75, 24 gives 130, 48 gives 188.
+    const QString file = dir.filePath("teams.sqlite");
+    const auto at = [](int day) { return QDateTime(QDate(2026, 3, day), QTime(10, 0)).toUTC(); };
+    {
+        Store store(file);
+        store.open();
+        store.merge({teamRun(at(1), 0, "Gearheads"), teamRun(at(2), 13, "Gearheads"),
+                     teamRun(at(2).addSecs(600), 24, "sprockets"), teamRun(at(5), 48, "Gearheads"),
+                     teamRun(at(9), 13, "")});
+    }
+    openLog(file);
+    auto *table = logControl<QTableView>("runs");
+    auto *summary = logControl<QLabel>("summary");
+    auto *chart = logControl<TotalsChart>("totalsChart");
+    auto *shownTeam = logControl<QComboBox>("teamFilter");
+    QTRY_COMPARE(table->model()->rowCount(), 5);
+    QCOMPARE(shownTeam->currentText(), "All teams");
+    QCOMPARE(summary->text(), "5 runs: best 188, mean 95.6, last 75.");
+    QCOMPARE(shownTeam->count(), 3);
+    QCOMPARE(shownTeam->itemText(1), "Gearheads");
+    QCOMPARE(shownTeam->itemText(2), "sprockets");
+
+    shownTeam->setCurrentText("Gearheads");
+    QCOMPARE(table->model()->rowCount(), 3);
+    QCOMPARE(summary->text(), "3 runs: best 188, mean 91.0, last 188.");
+    QCOMPARE(chart->points().size(), 3);
+    QCOMPARE(table->model()->index(0, RunsModel::Total).data().toString(), "188");
+
+    // The newest of the team's runs was another team's.
+    QSignalSpy edited(&session->logWindow(), &LogWindow::teamEdited);
+    table->setFocus();
+    table->setCurrentIndex(table->model()->index(0, RunsModel::Time));
+    QTest::keyClick(table, Qt::Key_Return);
+    auto *details = session->logWindow().findChild<RunDetails *>();
+    QVERIFY(details);
+    auto *runTeam = controlOf<QComboBox>(details, "runTeam");
+    QCOMPARE(runTeam->currentText(), "Gearheads");
+    runTeam->setEditText("sprockets ");
+    details->reject();
+    QCOMPARE(edited.size(), 1);
+    QCOMPARE(edited[0][1].toString(), "sprockets");
+    QCOMPARE(table->model()->rowCount(), 2);
+    QCOMPARE(summary->text(), "2 runs: best 75, mean 42.5, last 75.");
+    QCOMPARE(chart->points().size(), 2);
+    const QString moved = edited[0][0].toString();
+    const auto teamOnDisk = [&] {
+        for (const Run &run : runsOnDisk(file))
+            if (run.id == moved)
+                return run.team;
+        return QString();
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(teamOnDisk(), "sprockets", 5000);
+    shownTeam->setCurrentIndex(0);
+    QCOMPARE(table->model()->rowCount(), 5);
+
+    // Named here, a team scores the next runs and is there at the next start.
+    auto *scoring = logControl<QComboBox>("teamName");
+    QCOMPARE(scoring->currentText(), QString());
+    scoring->setEditText("Pulleys");
+    QVERIFY(QMetaObject::invokeMethod(scoring->lineEdit(), "editingFinished"));
+    calculate();
+    QCOMPARE(shown().size(), 6);
+    QCOMPARE(shown().back().team, "Pulleys");
+    QTRY_COMPARE_WITH_TIMEOUT(runsOnDisk(file).size(), 6, 5000);
+    QCOMPARE(runsOnDisk(file).back().team, "Pulleys");
+    QCOMPARE(shownTeam->count(), 4);
+    LogWindow later;
+    QCOMPARE(controlOf<QComboBox>(&later, "teamName")->currentText(), "Pulleys");
+}
+
+// Last week against this week, for the team picked, opened from the keyboard; the table is text a
+// screen reader reads cell by cell. Figures by hand: Gearheads scored 10 and 75 last week, 188
+// and 75 this week; the beam is achieved at 75 and 188, not at 10.
+void PracticeLogTest::twoPeriodsSideBySide() {
+    LogWindow window;
+    window.setClock([] { return QDateTime(QDate(2026, 3, 11), QTime(12, 0)); }); // a Wednesday
+    const auto at = [](int day, int hour) {
+        return QDateTime(QDate(2026, 3, day), QTime(hour, 0)).toUTC();
+    };
+    window.setRuns({teamRun(at(2, 10), 0, "Gearheads"), teamRun(at(5, 10), 13, "Gearheads"),
+                    teamRun(at(5, 11), 24, "Sprockets"), teamRun(at(10, 9), 48, "Gearheads"),
+                    teamRun(at(11, 9), 13, "Gearheads"), teamRun(at(1, 9), 48, "Gearheads")});
+    controlOf<QComboBox>(&window, "teamFilter")->setCurrentText("Gearheads");
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    // The button's mnemonic clicks it as a mouse would, a moment later.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_M, Qt::AltModifier);
+    QTRY_VERIFY(window.findChild<ComparePeriods *>());
+    auto *dialog = window.findChild<ComparePeriods *>();
+    QCOMPARE(controlOf<QDateEdit>(dialog, "firstFrom")->date(), QDate(2026, 3, 2));
+    QCOMPARE(controlOf<QDateEdit>(dialog, "firstTo")->date(), QDate(2026, 3, 8));
+    QCOMPARE(controlOf<QDateEdit>(dialog, "secondFrom")->date(), QDate(2026, 3, 9));
+    QCOMPARE(controlOf<QDateEdit>(dialog, "secondTo")->date(), QDate(2026, 3, 11));
+    auto *table = controlOf<QTableWidget>(dialog, "comparison");
+    const auto row = [&](int r) {
+        QStringList cells;
+        for (int c = 0; c < table->columnCount(); ++c)
+            cells << table->model()->index(r, c).data(Qt::DisplayRole).toString();
+        return cells;
+    };
+    const auto rowOf = [&](const QString &figure) {
+        for (int r = 0; r < table->rowCount(); ++r)
+            if (row(r).front() == figure)
+                return row(r);
+        return QStringList();
+    };
+    QCOMPARE(rowOf("Runs"), (QStringList{"Runs", "2", "2", "0"}));
+    QCOMPARE(rowOf("Best"), (QStringList{"Best", "75", "188", "+113"}));
+    QCOMPARE(rowOf("Mean"), (QStringList{"Mean", "42.5", "131.5", "+89.0"}));
+    QCOMPARE(rowOf("Beam"), (QStringList{"Beam", "50%", "100%", "+50 points"}));
+    QVERIFY(table->accessibleDescription().startsWith("Best 75 then 188 (+113)"));
+
+    // The first period widened to the Sunday before: the run of 1 March comes in.
+    controlOf<QDateEdit>(dialog, "firstFrom")->setDate(QDate(2026, 3, 1));
+    QCOMPARE(rowOf("Best"), (QStringList{"Best", "188", "188", "0"}));
+    QCOMPARE(rowOf("Runs"), (QStringList{"Runs", "3", "2", QChar(0x2212) + QString("1")}));
+    dialog->reject();
+}
+
+// Tab goes round every control in the order shown, the box of what to show included when it comes
+// round again; Shift+Tab goes round the other way.
+void PracticeLogTest::tabOrderBothWays() {
+    LogWindow window;
+    window.setRuns({runAt(QDateTime::currentDateTimeUtc(), 20)});
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    const QStringList order{"span",      "teamName",     "teamFilter", "runs",
+                            "deleteRun", "export",       "import",     "comparePeriods",
+                            "print",     "missionRates", "totalsChart"};
+    const auto round = [&](Qt::Key key) {
+        controlOf<QComboBox>(&window, "span")->setFocus();
+        QStringList reached{"span"};
+        for (int i = 0; i < 2 * order.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), key);
+            const QString name = QApplication::focusWidget()->objectName();
+            if (name == "span")
+                break;
+            reached << name;
+        }
+        return reached;
+    };
+    QCOMPARE(round(Qt::Key_Tab), order);
+    QStringList backwards{"span"};
+    for (qsizetype k = order.size() - 1; k > 0; --k)
+        backwards << order[k];
+    QCOMPARE(round(Qt::Key_Backtab), backwards);
+}
+
+// The chart tells a screen reader each practice day, stepped to with the arrow keys: its runs,
+// mean and range, worked out by hand from the runs of 1, 2, 5 and 9 March.
+void PracticeLogTest::practiceDaysReadOut() {
+    LogWindow window;
+    const auto at = [](int day, int hour) {
+        return QDateTime(QDate(2026, 3, day), QTime(hour, 0)).toUTC();
+    };
+    window.setRuns({teamRun(at(1, 10), 0, ""), teamRun(at(2, 10), 13, ""),
+                    teamRun(at(2, 11), 24, ""), teamRun(at(5, 9), 48, ""),
+                    teamRun(at(9, 9), 13, "")});
+    auto *chart = controlOf<TotalsChart>(&window, "totalsChart");
+    const auto day = [](int d, const char *facts) {
+        return QLocale().toString(QDate(2026, 3, d), QLocale::LongFormat) + ": " + facts;
+    };
+    QTest::keyClick(chart, Qt::Key_End);
+    QCOMPARE(chart->accessibleDescription(), day(9, "1 run, mean 75.0, from 75 to 75."));
+    QTest::keyClick(chart, Qt::Key_Left);
+    QCOMPARE(chart->accessibleDescription(), day(5, "1 run, mean 188.0, from 188 to 188."));
+    QTest::keyClick(chart, Qt::Key_Left);
+    QCOMPARE(chart->accessibleDescription(), day(2, "2 runs, mean 102.5, from 75 to 130."));
+    QTest::keyClick(chart, Qt::Key_Home);
+    QCOMPARE(chart->accessibleDescription(), day(1, "1 run, mean 10.0, from 10 to 10."));
+    QTest::keyClick(chart, Qt::Key_Left); // stays on the first day
+    QCOMPARE(chart->accessibleDescription(), day(1, "1 run, mean 10.0, from 10 to 10."));
+    QTest::keyClick(chart, Qt::Key_Right);
+    QCOMPARE(chart->accessibleDescription(), day(2, "2 runs, mean 102.5, from 75 to 130."));
+    // Other runs: the chart tells of them all again.
+    window.addRun(teamRun(at(10, 9), 48, ""));
+    QVERIFY(chart->accessibleDescription().startsWith("Totals over time, 6 runs"));
+}
+
 QTEST_MAIN(PracticeLogTest)
-// On a laptop's 1366×768 screen (the test's second run gives it one), where the log's window
-// (960×600, at least 640 wide) cannot have a whole side of the 793 px calculator: on the
-// roomier side, whole on the screen, over no more of the calculator than the 640 px it needs
-// less the room there is.
+// On a laptop's 1366×768 screen (the test's second run gives it one), beside the 793 px
+// calculator wherever it stands: the log's window takes the room on the roomier side, however
+// narrow (its controls scroll), and never covers the calculator.
 void PracticeLogTest::logWindowBesideTheCalculator_data() {
     QTest::addColumn<int>("calculatorLeft");
-    QTest::addColumn<int>("over");
-    QTest::newRow("calculator on the left") << 0 << 640 - (1366 - 793);
-    QTest::newRow("calculator on the right") << 1366 - 793 << 640 - (1366 - 793);
-    QTest::newRow("calculator centred") << 286 << 640 - 287;
+    QTest::addColumn<QRect>("placed");
+    QTest::newRow("calculator on the left") << 0 << QRect(793, 0, 1366 - 793, 600);
+    QTest::newRow("calculator on the right") << 1366 - 793 << QRect(0, 0, 1366 - 793, 600);
+    // 286 px on its left, 287 on its right.
+    QTest::newRow("calculator centred") << 286 << QRect(286 + 793, 0, 287, 600);
 }
 
 void PracticeLogTest::logWindowBesideTheCalculator() {
@@ -724,7 +927,7 @@ void PracticeLogTest::logWindowBesideTheCalculator() {
     if (available.size() != QSize(1366, 768))
         QSKIP("needs a 1366×768 screen (the test's run with small_screen.json)");
     QFETCH(int, calculatorLeft);
-    QFETCH(int, over);
+    QFETCH(QRect, placed);
     form->move(calculatorLeft, 0);
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form));
@@ -732,9 +935,8 @@ void PracticeLogTest::logWindowBesideTheCalculator() {
     openLog(dir.filePath("beside.sqlite"));
     QWidget &log = session->logWindow();
     QTRY_VERIFY(log.isVisible());
-    QVERIFY(available.contains(log.frameGeometry()));
-    QCOMPARE(log.frameGeometry().intersected(form->frameGeometry()).width(), over);
-    QVERIFY(log.width() >= 640);
+    QCOMPARE(log.frameGeometry(), placed);
+    QVERIFY(!log.frameGeometry().intersects(form->frameGeometry()));
 }
 
 #include "tst_practice_log.moc"
