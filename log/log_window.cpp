@@ -732,7 +732,8 @@ void LogWindow::exportRuns() {
     // Every run to share with another laptop, the missions of the runs for a spreadsheet, or
     // the report of the days shown to print.
     const QString runs = QStringLiteral("Runs, a row each, to share (*.csv)");
-    const QString missions = QStringLiteral("Missions, a row each with a column per run (*.csv)");
+    const QString missions =
+        QStringLiteral("Missions of the runs shown, a row each with a column per run (*.csv)");
     const QString report = QStringLiteral("Report of the runs shown (*.pdf)");
     QString kind = runs;
     const QString file = QFileDialog::getSaveFileName(
@@ -741,11 +742,11 @@ void LogWindow::exportRuns() {
     if (file.isEmpty())
         return;
     showMessage(QStringLiteral("Exporting to %1...").arg(file));
+    QDate from, to;
+    spanDays(&from, &to);
     if (kind == missions) {
-        emit missionSheetRequested(file);
+        emit missionSheetRequested(file, m_teams->shownTeam(), from, to);
     } else if (kind == report) {
-        QDate from, to;
-        spanDays(&from, &to);
         emit reportRequested(file, m_teams->shownTeam(), from, to);
     } else {
         emit exportRequested(file);

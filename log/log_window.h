@@ -104,7 +104,7 @@ signals:
     void exportRequested(const QString &file);
     // The other kinds of file Export... writes: the mission sheet for spreadsheets, and the
     // report of the team and days shown (every team: empty; open ends as invalid dates).
-    void missionSheetRequested(const QString &file);
+    void missionSheetRequested(const QString &file, const QString &team, QDate from, QDate to);
     void reportRequested(const QString &file, const QString &team, QDate from, QDate to);
     void importRequested(const QString &file);
     // Print... with the printer the user set up: the report of the team and days shown.

@@ -209,8 +209,8 @@ void Writer::exportTo(const QString &file) {
                                     : problem);
 }
 
-void Writer::exportMissionsTo(const QString &file) {
-    const QList<Run> runs = allRuns(Store::Deleted::Left);
+void Writer::exportMissionsTo(const QString &file, const QString &team, QDate from, QDate to) {
+    const QList<Run> runs = runsChosen(allRuns(Store::Deleted::Left), ReportChoice{team, from, to});
     const QString problem = writeExported(file, exportMissionSheet(runs), m_path);
     emit finished(problem.isEmpty()
                       ? QStringLiteral("The missions of %1 exported to %2.")

@@ -37,7 +37,9 @@ public slots:
     void exportTo(const QString &file);
     // The mission sheet of the log's runs; the report of its runs of `team` (every team when
     // empty) from `from` to `to`.
-    void exportMissionsTo(const QString &file);
+    // The mission sheet of the runs of `team` (empty: every team) between the days given
+    // (invalid: open), as the window shows them.
+    void exportMissionsTo(const QString &file, const QString &team, QDate from, QDate to);
     void reportTo(const QString &file, const QString &team, QDate from, QDate to);
     // The same report painted on a printer the user set up (also one that prints to a file).
     void printTo(QPrinter &printer, const QString &team, QDate from, QDate to);

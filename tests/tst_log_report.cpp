@@ -150,8 +150,13 @@ void LogReportTest::exportsOfTheWindow() {
     QMetaObject::invokeMethod(writer, [writer, pdf] {
         writer->reportTo(pdf, "Gearheads", QDate(2026, 3, 2), QDate(2026, 3, 5));
     });
-    QMetaObject::invokeMethod(writer, [writer, sheet] { writer->exportMissionsTo(sheet); });
-    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 2, 20000);
+    const QString teamSheet = dir.filePath("window-team-missions.csv");
+    QMetaObject::invokeMethod(writer,
+                              [writer, sheet] { writer->exportMissionsTo(sheet, {}, {}, {}); });
+    QMetaObject::invokeMethod(writer, [writer, teamSheet] {
+        writer->exportMissionsTo(teamSheet, "Gearheads", QDate(2026, 3, 2), QDate(2026, 3, 5));
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 3, 20000);
     QCOMPARE(finished[0][0].toString(),
              QStringLiteral("The report of 2 runs was written to \"%1\".").arg(pdf));
     QVERIFY(pdfText(pdf).contains("2 runs: best 188, mean 131.5, last 188."));
@@ -162,6 +167,12 @@ void LogReportTest::exportsOfTheWindow() {
     const QList<csv::Record> rows = csv::parse(file.readAll());
     QCOMPARE(rows.size(), 2 + MissionCount + 1);
     QCOMPARE(rows.back().cells, (QStringList{"Total", "10", "75", "130", "188", "75"}));
+    // The team and days shown: Gearheads' runs of 2 and 5 March.
+    QCOMPARE(finished[2][0].toString(),
+             QStringLiteral("The missions of 2 runs exported to \"%1\".").arg(teamSheet));
+    QFile teamFile(teamSheet);
+    QVERIFY(teamFile.open(QIODevice::ReadOnly));
+    QCOMPARE(csv::parse(teamFile.readAll()).back().cells, (QStringList{"Total", "75", "188"}));
 }
 
 // Print... paints the report of the team and days shown on the printer set up in the print
