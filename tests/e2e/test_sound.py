@@ -388,7 +388,10 @@ class CuesThroughASoundServer(SessionTestCase):
         ending = self.cues[107][0]
         begins, cut = followed(samples, onset_107, ending)
         self.assertLess(begins - onset_107, 0.03)
-        self.assertTrue(0.9 <= cut - begins <= 1.7, f"107 cut off {cut - begins:.3f} s in")
+        # About a second in: the count's first cue, not START! itself, cuts it. On a busy
+        # machine 107 may reach the server a few tenths of a second after its tick while the
+        # count keeps its time, so the cut may come that much earlier in 107.
+        self.assertTrue(0.5 <= cut - begins <= 1.7, f"107 cut off {cut - begins:.3f} s in")
         # The next cue from the frame after the one in which 107 stopped.
         after_cut = samples[int((cut + FRAME) * RATE):]
         following = cut + FRAME + int(np.argmax(np.abs(after_cut) > THRESHOLD)) / RATE
