@@ -95,7 +95,8 @@ void CueContractTest::nextCueStopsThePlayingOne() {
     const QByteArray drums = cueResource(106);
     player.play(drums);
     QTRY_COMPARE_WITH_TIMEOUT(player.started(), 1, Patience);
-    QTRY_COMPARE_WITH_TIMEOUT(streamsPlaying(), 1, 1000);
+    // Seen playing while they last (pactl may take a while to answer on a busy machine).
+    QTRY_COMPARE_WITH_TIMEOUT(streamsPlaying(), 1, 2000);
     const QByteArray five = cueResource(105);
     // A player may let the cue it cuts off go on until the new one is heard (a buffer's time,
     // well under the drums' length), so that no gap opens between them. The drums again as the
