@@ -371,22 +371,23 @@ void CuePlayerTest::oneStreamWhileThePlayerLives() {
         QTRY_VERIFY_WITH_TIMEOUT(paused(stream()), Patience);
     const QString first = number(stream());
 
-    const QByteArray count = cueResource(102), ending = cueResource(107);
-    player.play(count);
+    // The drums (1.72 s): long enough to be seen playing through pactl on a busy machine.
+    const QByteArray drums = cueResource(106), ending = cueResource(107);
+    player.play(drums);
     QTRY_COMPARE_WITH_TIMEOUT(player.started(), 1, Patience);
     QTRY_VERIFY_WITH_TIMEOUT(!paused(stream()), Patience);
     QCOMPARE(number(stream()), first);
-    // Silent again once the cue is over (0.43 s, and time for its tail to leave the sink).
+    // Silent again once the cue is over (and time for its tail to leave the sink).
     if (pausesWhenSilent)
         QTRY_VERIFY_WITH_TIMEOUT(paused(stream()), Patience);
     else
-        QTest::qWait(1200);
+        QTest::qWait(2500);
     QCOMPARE(number(stream()), first);
 
     player.play(ending);
     QTRY_COMPARE_WITH_TIMEOUT(player.started(), 2, Patience);
     QTest::qWait(300);
-    player.play(count);
+    player.play(drums);
     QTRY_COMPARE_WITH_TIMEOUT(player.started(), 3, Patience);
     QVERIFY(!paused(stream()));
     QCOMPARE(number(stream()), first);

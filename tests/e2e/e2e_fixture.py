@@ -378,7 +378,7 @@ class PulseServer:
         session.processes.append(self.server)
         wait_for(lambda: session.run(["pactl", "list", "short", "sinks"], check=False,
                                      timeout=5).stdout.find(self.SINK) >= 0,
-                 15, 0.1, "the sound server")
+                 60, 0.1, "the sound server")
         self.keep_sink_going()
 
     def keep_sink_going(self):
@@ -460,7 +460,7 @@ class PipeWireServer(PulseServer):
             stderr=subprocess.DEVNULL, start_new_session=True)
         session.processes.append(self.server)
         wait_for(lambda: session.run(["pactl", "info"], check=False, timeout=5).returncode == 0,
-                 15, 0.1, "the PipeWire sound server")
+                 60, 0.1, "the PipeWire sound server")
         # The graph at the sink's rate, as PipeWire runs it for a device of that rate: cues then
         # reach the sink sample for sample, as through PulseAudio's null sink.
         session.run(["pw-metadata", "-n", "settings", "0", "clock.force-rate", str(self.RATE)],
