@@ -63,8 +63,9 @@ run_one() {
 }
 
 # The fuzzers run side by side, one a core; their results are shown in a fixed order.
+names="wav_image number_text log_csv club_address"
 pids=""
-for name in wav_image number_text log_csv club_address; do
+for name in $names; do
     run_one "$name" >"$scratch/$name.result" 2>&1 &
     pids="$pids $!"
 done
@@ -72,5 +73,7 @@ status=0
 for pid in $pids; do
     wait "$pid" || status=1
 done
-cat "$scratch/wav_image.result" "$scratch/number_text.result" "$scratch/log_csv.result"
+for name in $names; do
+    cat "$scratch/$name.result"
+done
 exit $status
