@@ -320,7 +320,11 @@ void PracticeLogTest::rescueAsksAgainWhenItsExportFails() {
         } else if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
             const bool first = seen.size() == 1;
             seen << QStringLiteral("file dialog");
-            dialog->selectFile(first ? device : rescued);
+            // Typed, as a user does: selectFile() leaves the name box alone once it has the
+            // focus, which it may or may not have by now.
+            auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name);
+            name->setText(first ? device : rescued);
             // Queued: the dialog may ask to replace the file, in a loop of its own.
             QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
         }
