@@ -563,6 +563,13 @@ class Session:
         os.environ["DBUS_SESSION_BUS_ADDRESS"] = address
         self._spawn(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # Asked for by name before it holds the name, the launcher would be started a second
+        # time by the bus (from its service file), and the one started here would end: wait
+        # without asking it anything until it holds its name.
+        wait_for(lambda: "boolean true" in self.run(
+            ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
+             "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner", "string:org.a11y.Bus"],
+            check=False).stdout, 20, 0.1, "the accessibility bus launcher")
         wait_for(lambda: self.run(["dbus-send", "--session", "--print-reply",
                                    "--dest=org.a11y.Bus", "/org/a11y/bus",
                                    "org.a11y.Bus.GetAddress"], check=False).returncode == 0,

@@ -66,7 +66,11 @@ class SilentBus(SessionTestCase):
         s = self.session
         self.closing = []
         self.session_bus = s.env["DBUS_SESSION_BUS_ADDRESS"]
-        self.launcher = next(p for p in s.processes if "at-spi-bus-launcher" in p.args[0])
+        # The launcher is the process that holds its name on the bus.
+        owner = s.run(["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
+                       "/org/freedesktop/DBus", "org.freedesktop.DBus.GetConnectionUnixProcessID",
+                       "string:org.a11y.Bus"]).stdout
+        self.launcher_pid = int(owner.split()[-1])
         self.path = os.path.join(s.tmp, "silent-bus")
         abstract = "orvex-silent-%d" % os.getpid()
         self.open(SilentListener(self.path))
@@ -124,15 +128,16 @@ class SilentBus(SessionTestCase):
         return bus.address()
 
     def freeze_launcher(self, changes):
-        self.open(Frozen(self.launcher.pid))
+        self.open(Frozen(self.launcher_pid))
         return changes
 
     def freeze_accessibility_bus(self, changes):
         """Stops the accessibility bus's own dbus-daemon, the launcher's child."""
-        pid = self.launcher.pid
+        pid = self.launcher_pid
         with open("/proc/%d/task/%d/children" % (pid, pid)) as children:
-            daemon = int(children.read().split()[0])
-        self.open(Frozen(daemon))
+            daemons = children.read().split()
+        self.assertTrue(daemons, "the launcher has started no accessibility bus")
+        self.open(Frozen(int(daemons[0])))
         return changes
 
     def announce(self, address):
