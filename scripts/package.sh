@@ -11,7 +11,7 @@ build=${1:-build/package}
 mkdir -p "$build"
 build=$(cd "$build" && pwd)
 
-SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(dpkg-parsechangelog -l packaging/changelog -STimestamp)}
+SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(dpkg-parsechangelog -l packaging/debian/changelog -STimestamp)}
 export SOURCE_DATE_EPOCH
 # What Debian's own packages are built with: stack protector, _FORTIFY_SOURCE, full RELRO with
 # immediate binding, and (the compiler's default) PIE. The flags are given on every configure,
@@ -39,7 +39,10 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
     -DCMAKE_AUTOMOC_PATH_PREFIX=ON \
     >"$build/configure.log" || { cat "$build/configure.log"; exit 1; }
 cmake --build "$build" -j2 >"$build/build.log" || { cat "$build/build.log"; exit 1; }
+source=$(pwd)
 cd "$build"
 rm -f orvex-companion_*.deb
-cpack -G DEB >cpack.log 2>&1 || { cat cpack.log; exit 1; }
+# What only the Debian package has is added to its tree by a script of its own.
+cpack -G DEB -D CPACK_PRE_BUILD_SCRIPTS="$source/packaging/debian/finish-tree.cmake" \
+    >cpack.log 2>&1 || { cat cpack.log; exit 1; }
 ls "$build"/orvex-companion_*.deb

@@ -46,7 +46,7 @@ appstreamcli validate-tree --no-net --strict root || fail "AppStream description
 version=$(field Version)
 [ "$(root/usr/bin/orvex-companion --version)" = "orvex-companion $version" ] ||
     fail "--version says $(root/usr/bin/orvex-companion --version), the package $version"
-[ "$(dpkg-parsechangelog -l "$source/packaging/changelog" -SVersion)" = "$version" ] ||
+[ "$(dpkg-parsechangelog -l "$source/packaging/debian/changelog" -SVersion)" = "$version" ] ||
     fail "the changelog's latest version is not $version"
 zcat root/usr/share/man/man1/orvex-companion.1.gz | grep -q "^\.TH .* \"orvex-companion $version\"" ||
     fail "the manual page is not of version $version"

@@ -16,7 +16,7 @@ if [ $# -gt 0 ]; then
     rm -rf "$second"
 fi
 trap 'rm -rf "$work" "$second"' EXIT
-SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l "$source/packaging/changelog" -STimestamp)
+SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l "$source/packaging/debian/changelog" -STimestamp)
 export SOURCE_DATE_EPOCH
 
 # Each build from its own copy of the working tree as it is (without build folders; "m" gives
