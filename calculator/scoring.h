@@ -41,6 +41,8 @@ struct Breakdown {
     int16::Value total = 0;
     // A share is the difference of two 16-bit totals, so it may lie outside their range.
     std::array<int, MissionCount> points{};
+
+    bool operator==(const Breakdown &) const = default;
 };
 
 // The match total, rule by rule, with each mission's share; the same rules and errors as

@@ -11,17 +11,6 @@
 
 namespace practice {
 
-bool Run::operator==(const Run &o) const {
-    const bool sameMatch = match.has_value() == o.match.has_value() &&
-                           (!match || (match->countStartedAt == o.match->countStartedAt &&
-                                       match->reachedZero == o.match->reachedZero));
-    return id == o.id && scoredAt == o.scoredAt && sheet == o.sheet &&
-           points.total == o.points.total && points.points == o.points.points && sameMatch &&
-           note == o.note && noteEditedAt == o.noteEditedAt && deleted == o.deleted &&
-           deletedChangedAt == o.deletedChangedAt && team == o.team &&
-           teamEditedAt == o.teamEditedAt && table == o.table;
-}
-
 Run newRun(const ScoreSheet &sheet, const Breakdown &points, const QDateTime &scoredAt,
            const std::optional<MatchFollowed> &match) {
     Run run;

@@ -17,6 +17,8 @@ namespace practice {
 struct MatchFollowed {
     QDateTime countStartedAt; // UTC
     bool reachedZero = false; // whether that match's clock reached 0:00
+
+    bool operator==(const MatchFollowed &) const = default;
 };
 
 // A count started this long before a Calculate still counts as the match the run followed.
@@ -43,7 +45,7 @@ struct Run {
     QString table;
 
     int total() const { return points.total; }
-    bool operator==(const Run &other) const;
+    bool operator==(const Run &) const = default;
 };
 
 // A new run, with a fresh id, for a sheet whose calculation succeeded.

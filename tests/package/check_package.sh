@@ -67,6 +67,11 @@ done
 for file in $elf_files; do
     hardening-check --nofortify --nocfprotection "$file" || fail "hardening of $file"
 done
+# The log's library shows the program its entry point and nothing else.
+exported=$(nm -D --defined-only root/usr/lib/*/orvex-companion/libcompanion_log.so* |
+    awk '{ print $3 }' | sort -u)
+[ "$exported" = companionPracticeLog ] ||
+    fail "the log's library shows more than its entry point: $(echo "$exported" | head -n 5)"
 compiles=$(ninja -t commands | grep -- ' -c ')
 [ -n "$compiles" ] || fail "no compiler command lines found"
 if echo "$compiles" | grep -v -q -- '-D_FORTIFY_SOURCE=2'; then
