@@ -51,9 +51,9 @@ Held<practice::PracticeLog> practiceLogOpen;
 std::optional<practice::MatchFollowed> lastMatch;
 bool lastMatchClockStarted = false;
 
-void recordRun(const ScoreSheet &sheet, int total, bool restartedReveal) {
+void recordRun(const ScoreSheet &sheet, const Breakdown &points, bool restartedReveal) {
     if (practiceLogOpen)
-        practiceLogOpen->record(sheet, total, QDateTime::currentDateTimeUtc(), lastMatch,
+        practiceLogOpen->record(sheet, points, QDateTime::currentDateTimeUtc(), lastMatch,
                                 restartedReveal);
 }
 

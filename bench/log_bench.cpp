@@ -219,12 +219,13 @@ int main(int argc, char *argv[]) {
     double cpuAtRefresh = 0;
     QObject::connect(&window, &practice::LogWindow::refreshed,
                      [&] { cpuAtRefresh = threadCpuMs(); });
-    ScoreSheet sheet;
+    const ScoreSheet sheet;
+    const Breakdown points = pointsByMission(sheet);
     for (int i = 0; i < 50; ++i) {
         refreshedAt = -1;
         const double cpu = threadCpuMs();
         clock.restart();
-        session->record(sheet, 70, QDateTime::currentDateTimeUtc(), std::nullopt, false);
+        session->record(sheet, points, QDateTime::currentDateTimeUtc(), std::nullopt, false);
         while (refreshedAt < 0)
             QCoreApplication::processEvents();
         records << refreshedAt / 1e6;

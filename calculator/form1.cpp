@@ -515,13 +515,14 @@ void Form1::Command3_Click() {
     const ScoreSheet sheet = readSheet();
     // The total is stored only once every rule has succeeded, so a failed calculation
     // never leaves a partial sum for a running reveal to show.
-    score = scoreOf(sheet);
+    const Breakdown points = pointsByMission(sheet);
+    score = points.total;
     revealTicks = 0;
     Label4->setText(QStringLiteral("You Get..."));
     // Screen readers read "You Get..." until the total settles, and hear none of the flicker.
     screenReader::holdText(Label4, true);
     Timer2->start();
-    emit totalCalculated(sheet, score, restartedReveal);
+    emit totalCalculated(sheet, points, restartedReveal);
 }
 
 ScoreSheet Form1::readSheet() const {

@@ -3,6 +3,7 @@
 
 #include "calculator/ball_rack.h"
 #include "calculator/score_sheet.h"
+#include "calculator/scoring.h"
 #include "core/int16.h"
 #include "kit/picture.h"
 
@@ -38,7 +39,7 @@ signals:
     // "Calculate" has succeeded: the sheet as it was read and its total, which the reveal now
     // shows. `restartedReveal` tells that a reveal still running had not shown its total yet
     // and now ends with this one instead.
-    void totalCalculated(const ScoreSheet &sheet, int total, bool restartedReveal);
+    void totalCalculated(const ScoreSheet &sheet, const Breakdown &points, bool restartedReveal);
 
 protected:
     void closeEvent(QCloseEvent *event) override;

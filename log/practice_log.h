@@ -21,7 +21,7 @@ public:
     // A Calculate succeeded with this sheet at `scoredAt`; `lastMatch` is the timer's last
     // pre-start count, if any. When `replacesLast` is set, the calculation restarted a reveal
     // that had not shown its total yet, and its run takes the place of the previous one.
-    virtual void record(const ScoreSheet &sheet, int total, const QDateTime &scoredAt,
+    virtual void record(const ScoreSheet &sheet, const Breakdown &points, const QDateTime &scoredAt,
                         const std::optional<MatchFollowed> &lastMatch, bool replacesLast) = 0;
     // The "Practice log" window.
     virtual QWidget &window() = 0;

@@ -1,7 +1,6 @@
 // An open practice log.
 #include "log/session.h"
 
-#include "core/program_error.h"
 #include "core/typed_text.h"
 #include "log/club_address.h"
 #include "log/club_link.h"
@@ -139,19 +138,12 @@ void Session::setSheetLoader(std::function<void(const ScoreSheet &)> load) {
     m_loadSheet = std::move(load);
 }
 
-void Session::record(const ScoreSheet &sheet, int total, const QDateTime &scoredAt,
+void Session::record(const ScoreSheet &sheet, const Breakdown &points, const QDateTime &scoredAt,
                      const std::optional<MatchFollowed> &lastMatch, bool replacesLast) {
     // A run loaded from the log and calculated as it was is in the log already.
     if (m_loaded && *m_loaded == sheet)
         return;
     m_loaded.reset();
-    Breakdown points;
-    try {
-        points = pointsByMission(sheet);
-    } catch (const ProgramError &) {
-        return; // a calculation that failed reveals nothing and records nothing
-    }
-    Q_ASSERT(points.total == total);
     Run run = newRun(sheet, points, scoredAt, matchWithinWindow(lastMatch, scoredAt));
     run.team = m_window->teamName();
     if (m_club)

@@ -22,7 +22,7 @@ public:
     explicit Session(const QString &path);
     ~Session() override;
 
-    void record(const ScoreSheet &sheet, int total, const QDateTime &scoredAt,
+    void record(const ScoreSheet &sheet, const Breakdown &points, const QDateTime &scoredAt,
                 const std::optional<MatchFollowed> &lastMatch, bool replacesLast) override;
     QWidget &window() override;
     void offerUnwrittenRuns() override;

@@ -922,7 +922,7 @@ void CalculatorWindowTest::sheetShownIsTheSheetScored() {
     QTest::mouseClick(control<QPushButton>("Command3"), Qt::LeftButton);
     QCOMPARE(scored.size(), 1);
     QCOMPARE(scored[0][0].value<ScoreSheet>(), sheet);
-    QCOMPARE(scored[0][1].toInt(), pointsByMission(sheet).total);
+    QCOMPARE(scored[0][1].value<Breakdown>(), pointsByMission(sheet));
 }
 
 void CalculatorWindowTest::linkCopiesTheAddress() {

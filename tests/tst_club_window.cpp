@@ -25,7 +25,7 @@ namespace {
 void score(Session &session, int beam, const QDateTime &at) {
     ScoreSheet sheet;
     sheet.beamIndex = beam;
-    session.record(sheet, pointsByMission(sheet).total, at, std::nullopt, false);
+    session.record(sheet, pointsByMission(sheet), at, std::nullopt, false);
 }
 
 // None while the log's thread has not made the file yet.

@@ -425,7 +425,7 @@ void PracticeLogTest::runInDetailLoadsIntoTheCalculator() {
     finishReveal();
     QCOMPARE(scored.size(), 1);
     QCOMPARE(scored[0][0].value<ScoreSheet>(), sheet);
-    QCOMPARE(scored[0][1].toInt(), run.total());
+    QCOMPARE(scored[0][1].value<Breakdown>(), run.points);
     QCOMPARE(shown().size(), 1);
 
     // Changed, it is a new run.
