@@ -9,6 +9,8 @@ namespace rack {
 
 // Colour indices, also the indices of the ball pictures.
 enum BallColour { Blue = 0, Red = 1, Yellow = 2, Empty = 3 };
+// Their names, as the ball pictures' screen-reader names and the log's files and pages say them.
+inline constexpr const char *ColourNames[] = {"blue", "red", "yellow", "empty"};
 constexpr int Balls = 7;
 
 struct BallRack {

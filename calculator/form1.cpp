@@ -36,7 +36,6 @@ const QString Form1::PageAddress = QStringLiteral("https://www.example.com/vantr
 namespace {
 
 using Fit = PictureBox::Fit;
-const char *const BallColourNames[] = {"blue", "red", "yellow", "empty"};
 constexpr Qt::Alignment TopLeft = Qt::AlignLeft | Qt::AlignTop;
 constexpr Qt::Alignment TopCentre = Qt::AlignHCenter | Qt::AlignTop;
 
@@ -281,7 +280,7 @@ void Form1::createPictureStores() {
         Image6[c] =
             pictureBox(this, arrayName("Image6", c), {0, 0, 255, 255}, Fit::Stretch,
                        QStringLiteral(":/calculator/ball-%1.png").arg(c),
-                       QStringLiteral("Ball picture: %1").arg(QLatin1String(BallColourNames[c])));
+                       QStringLiteral("Ball picture: %1").arg(QLatin1String(rack::ColourNames[c])));
         Image6[c]->hide();
     }
 }
@@ -658,7 +657,7 @@ void Form1::showRack(const rack::BallRack &next) {
     for (int ball = 0; ball < rack::Balls; ++ball) {
         const int colour = ballRack.colourOf(ball);
         Image5[ball]->setPicture(Image6[colour]->picture());
-        const QLatin1String name(BallColourNames[colour]);
+        const QLatin1String name(rack::ColourNames[colour]);
         Image5[ball]->setAccessibleName(
             ball == 0   ? QStringLiteral("Centre ball: %1").arg(name)
             : ball <= 3 ? QStringLiteral("L rack, slot %1: %2").arg(ball).arg(name)

@@ -1,6 +1,7 @@
 // The points of the season.
 #include "calculator/scoring.h"
 
+#include "calculator/ball_rack.h"
 #include "core/number_text.h"
 #include "core/program_error.h"
 #include "core/typed_text.h"
@@ -162,11 +163,13 @@ Breakdown pointsByMission(const ScoreSheet &s) {
         }
     });
     mission(Mission::CentreBall, [&] {
-        score = addIf(score, s.centreBallColour != 3, 10, named("centre ball"));
-        score = addIf(score, s.centreBallColour == 0 && s.leftSideColour == colours::LightBlue, 60,
-                      named("centre ball in the L side's colour"));
-        score = addIf(score, s.centreBallColour == 1 && s.leftSideColour == colours::LightRed, 60,
-                      named("centre ball in the L side's colour"));
+        score = addIf(score, s.centreBallColour != rack::Empty, 10, named("centre ball"));
+        score =
+            addIf(score, s.centreBallColour == rack::Blue && s.leftSideColour == colours::LightBlue,
+                  60, named("centre ball in the L side's colour"));
+        score =
+            addIf(score, s.centreBallColour == rack::Red && s.leftSideColour == colours::LightRed,
+                  60, named("centre ball in the L side's colour"));
     });
     result.total = score;
     return result;

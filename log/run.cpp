@@ -1,6 +1,7 @@
 // One scored run of the practice log, and its cells.
 #include "log/run.h"
 
+#include "calculator/ball_rack.h"
 #include "core/number_text.h"
 #include "core/program_error.h"
 #include "log/csv.h"
@@ -90,8 +91,6 @@ QString countFrom(const char *column, const QString &cell) {
 QString usedValue(const QString &typed) {
     return QString::number(numberFromText(typed), 'g', 17);
 }
-
-const char *const ColourNames[] = {"blue", "red", "yellow", "empty"};
 
 struct Column {
     const char *name;
@@ -196,11 +195,11 @@ const QList<Column> &columns() {
                   }});
         t.append({"centre_ball_colour",
                   [](const Run &r) {
-                      return QString::fromLatin1(ColourNames[r.sheet.centreBallColour & 3]);
+                      return QString::fromLatin1(rack::ColourNames[r.sheet.centreBallColour & 3]);
                   },
                   [](Run &r, const QString &c) {
                       for (int k = 0; k < 4; ++k)
-                          if (c == QLatin1String(ColourNames[k])) {
+                          if (c == QLatin1String(rack::ColourNames[k])) {
                               r.sheet.centreBallColour = k;
                               return;
                           }

@@ -1,6 +1,8 @@
 // One run in detail.
 #include "log/run_details.h"
 
+#include "calculator/ball_rack.h"
+
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -22,8 +24,6 @@ QString yesNo(bool value) {
 QString caption(const char *text) {
     return QString::fromUtf8(text).trimmed();
 }
-
-const char *const BallColours[] = {"blue", "red", "yellow", "empty"};
 
 QString localTime(const QDateTime &t) {
     return QLocale().toString(t.toLocalTime(), QStringLiteral("ddd d MMM yyyy, HH:mm:ss"));
@@ -77,7 +77,7 @@ QStringList detailsOf(const Run &run) {
                             "side %4.")
                  .arg(s.leftBallCount)
                  .arg(s.rightBallCount)
-                 .arg(QLatin1String(BallColours[s.centreBallColour & 3]),
+                 .arg(QLatin1String(rack::ColourNames[s.centreBallColour & 3]),
                       s.leftSideColour == colours::LightRed ? QStringLiteral("red")
                                                             : QStringLiteral("blue"));
     lines << QString() << QStringLiteral("Points by mission:");
