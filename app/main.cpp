@@ -1,7 +1,6 @@
 // Program start: the command line is read, the display opened, and the calculator window opens;
 // closing either window ends the program.
 #include "app/log_library.h"
-#include "app/screen_reader_bus.h"
 #include "app/windows.h"
 #include "core/typed_text.h"
 #include "kit/fonts.h"
@@ -9,6 +8,7 @@
 #include "paste/field_guard.h"
 #include "paste/hand_over.h"
 #include "platform/display_loss.h"
+#include "platform/screen_reader_bus.h"
 #include "startup/display_choice.h"
 
 #include <QApplication>

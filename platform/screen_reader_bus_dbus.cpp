@@ -1,25 +1,16 @@
 // Checking the buses that Qt's screen-reader bridge will use, before the bridge waits on them.
-#include "app/screen_reader_bus.h"
-
-#include <QtGlobal>
-
-#if defined(Q_OS_LINUX)
-#include "app/bus_round_trip.h"
+#include "platform/bus_round_trip.h"
+#include "platform/root_window.h"
+#include "platform/screen_reader_bus.h"
 
 #include <QByteArray>
 #include <QDBusConnection>
 #include <QDeadlineTimer>
-#include <QGuiApplication>
-#include <QtGui/qguiapplication_platform.h>
 #include <chrono>
-#include <cstdlib>
 #include <future>
 #include <optional>
 #include <thread>
 #include <vector>
-#ifdef COMPANION_X11
-#include <xcb/xcb.h>
-#endif
 
 namespace screenReaderBus {
 namespace {
@@ -106,29 +97,6 @@ Finding checkSession(const QByteArray &session, bool alwaysOn, const QDeadlineTi
     return checkBus(address.value, accessibilityBus(address.value), deadline);
 }
 
-#ifdef COMPANION_X11
-// The accessibility bus the desktop announces on the first screen's root window, if any.
-QByteArray announcedBus(xcb_connection_t *connection) {
-    static const char Name[] = "AT_SPI_BUS";
-    xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, true, sizeof Name - 1, Name), nullptr);
-    QByteArray address;
-    if (atom && atom->atom != XCB_ATOM_NONE) {
-        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-        xcb_get_property_reply_t *property = xcb_get_property_reply(
-            connection,
-            xcb_get_property(connection, false, root, atom->atom, XCB_ATOM_STRING, 0, 128),
-            nullptr);
-        if (property && property->format == 8)
-            address = QByteArray(static_cast<const char *>(xcb_get_property_value(property)),
-                                 xcb_get_property_value_length(property));
-        std::free(property);
-    }
-    std::free(atom);
-    return address;
-}
-#endif
-
 } // namespace
 
 void startCheck() {
@@ -150,18 +118,13 @@ void startCheck() {
 }
 
 void checkAnnouncedBus() {
-#ifdef COMPANION_X11
     // The announced bus is only looked for when no bus is named.
     if (!qEnvironmentVariableIsEmpty("AT_SPI_BUS_ADDRESS") ||
         qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
         return;
-    const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !x11->connection())
-        return;
-    const QByteArray bus = announcedBus(x11->connection());
+    const QByteArray bus = rootWindow::announcedAccessibilityBus();
     if (!bus.isEmpty())
         start([bus, until = deadline] { return checkBus(bus, accessibilityBus(bus), until); });
-#endif
 }
 
 QString leaveOutUnlessAnswered() {
@@ -190,16 +153,3 @@ QString leaveOutUnlessAnswered() {
 }
 
 } // namespace screenReaderBus
-
-#else
-
-// Elsewhere screen readers do not reach the program through D-Bus: nothing to check.
-namespace screenReaderBus {
-void startCheck() {}
-void checkAnnouncedBus() {}
-QString leaveOutUnlessAnswered() {
-    return {};
-}
-} // namespace screenReaderBus
-
-#endif

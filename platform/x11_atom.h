@@ -1,14 +1,14 @@
-// An X atom by name, for the clipboard's files that talk to the X server themselves.
+// An X atom by name, for the files of platform/ that talk to the X server themselves.
 #pragma once
 
 #include <cstdlib>
 #include <cstring>
 #include <xcb/xcb.h>
 
-namespace paste {
+namespace x11Atom {
 
 // A round trip to the X server, which answers at once.
-inline xcb_atom_t internAtom(xcb_connection_t *connection, const char *name) {
+inline xcb_atom_t intern(xcb_connection_t *connection, const char *name) {
     const xcb_intern_atom_cookie_t cookie =
         xcb_intern_atom(connection, false, static_cast<uint16_t>(std::strlen(name)), name);
     xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(connection, cookie, nullptr);
@@ -17,4 +17,4 @@ inline xcb_atom_t internAtom(xcb_connection_t *connection, const char *name) {
     return atom;
 }
 
-} // namespace paste
+} // namespace x11Atom

@@ -1,5 +1,5 @@
 // Talking to a D-Bus bus with a deadline, through the bus library's private connections.
-#include "app/bus_round_trip.h"
+#include "platform/bus_round_trip.h"
 
 #include <dbus/dbus.h>
 
