@@ -469,9 +469,9 @@ class PipeWireServer(PulseServer):
             session.run(["pw-metadata", "-n", "settings", "0", "clock.force-quantum",
                          str(self.cycle)], timeout=10)
         # Made once the session manager has come up, which on a busy machine can take longer
-        # than the protocol server.
+        # than the protocol server (more than 30 s once, with the machine's two cores taken).
         session.run(["pactl", "load-module", "module-null-sink", f"sink_name={self.SINK}",
-                     f"rate={self.RATE}", "channels=2"], timeout=30)
+                     f"rate={self.RATE}", "channels=2"], timeout=90)
         self.keep_sink_going()
 
     def kill_server(self):
