@@ -183,6 +183,21 @@ QString importedMessage(int added, int changed, const QString &file, qsizetype h
     return message + u'.';
 }
 
+Exported exportRunsTo(const QList<Run> &runs, const QString &target, const QString &log,
+                      bool namedLog) {
+    if (QString problem = writeExported(target, exportRuns(runs), log); !problem.isEmpty())
+        return {false, problem};
+    const qsizetype shown =
+        std::count_if(runs.begin(), runs.end(), [](const Run &run) { return !run.deleted; });
+    const QString from = namedLog ? QStringLiteral(" from %1").arg(quotedPath(log)) : QString();
+    return {true, QStringLiteral("%1 exported%2 to %3.")
+                      .arg(counted(shown, "run", "runs"), from, quotedPath(target))};
+}
+
+QString notImported(const QString &reason) {
+    return QStringLiteral("Nothing was imported: %1").arg(lowerFirst(reason));
+}
+
 QString counted(qsizetype n, const char *one, const char *many) {
     return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
 }

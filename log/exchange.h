@@ -42,6 +42,19 @@ QList<Run> importFile(const QString &file);
 // nothing on success.
 QString writeExported(const QString &target, const QByteArray &bytes, const QString &log);
 
+// Exports the runs (deletion markers included, so that deletions reach the other laptops too)
+// to `target` through writeExported. Returns one sentence either way, naming the log when
+// `namedLog` is set (as the command line does), and whether the export succeeded.
+struct Exported {
+    bool ok = false;
+    QString message;
+};
+Exported exportRunsTo(const QList<Run> &runs, const QString &target, const QString &log,
+                      bool namedLog);
+
+// What an import that failed says: "Nothing was imported: " and the reason.
+QString notImported(const QString &reason);
+
 // What an import did, in one sentence: the runs new to the log (`log`, when named), the notes
 // and deletions taken because they were later than the log's, and how many runs the file holds.
 QString importedMessage(int added, int changed, const QString &file, qsizetype held,

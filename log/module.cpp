@@ -76,16 +76,9 @@ int exportNow(const QString &path, const QString &out, QString *message) {
         *message = e.message;
         return 1;
     }
-    if (const QString problem = practice::writeExported(out, practice::exportRuns(runs), log);
-        !problem.isEmpty()) {
-        *message = problem;
-        return 1;
-    }
-    const qsizetype shown = std::count_if(runs.begin(), runs.end(),
-                                          [](const practice::Run &run) { return !run.deleted; });
-    *message = QStringLiteral("%1 exported from %2 to %3.")
-                   .arg(practice::counted(shown, "run", "runs"), quotedPath(log), quotedPath(out));
-    return 0;
+    const practice::Exported exported = practice::exportRunsTo(runs, out, log, true);
+    *message = exported.message;
+    return exported.ok ? 0 : 1;
 }
 
 int importNow(const QString &path, const QString &in, QString *message) {
@@ -103,7 +96,7 @@ int importNow(const QString &path, const QString &in, QString *message) {
         const practice::Store::Merged merged = store.merge(runs);
         *message = practice::importedMessage(merged.added, merged.changed, in, runs.size(), log);
     } catch (const practice::StoreError &e) {
-        *message = QStringLiteral("Nothing was imported: %1").arg(practice::lowerFirst(e.message));
+        *message = practice::notImported(e.message);
         return 1;
     }
     return 0;

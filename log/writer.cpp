@@ -199,14 +199,7 @@ QList<Run> Writer::allRuns(Store::Deleted deleted) {
 }
 
 void Writer::exportTo(const QString &file) {
-    // With the deletion markers, so that deletions reach the other laptops too.
-    const QList<Run> runs = allRuns(Store::Deleted::Kept);
-    const QString problem = writeExported(file, exportRuns(runs), m_path);
-    const qsizetype shown =
-        std::count_if(runs.begin(), runs.end(), [](const Run &run) { return !run.deleted; });
-    emit finished(problem.isEmpty() ? QStringLiteral("%1 exported to %2.")
-                                          .arg(counted(shown, "run", "runs"), quotedPath(file))
-                                    : problem);
+    emit finished(exportRunsTo(allRuns(Store::Deleted::Kept), file, m_path, false).message);
 }
 
 void Writer::exportMissionsTo(const QString &file, const QString &team, QDate from, QDate to) {
@@ -258,9 +251,8 @@ void Writer::importFrom(const QString &file) {
         return;
     }
     if (!ensureOpen()) {
-        emit finished(QStringLiteral("Nothing was imported: %1")
-                          .arg(m_refused ? QStringLiteral("the log is not one of ours.")
-                                         : lowerFirst(m_lastReason)));
+        emit finished(
+            notImported(m_refused ? QStringLiteral("the log is not one of ours.") : m_lastReason));
         return;
     }
     try {
@@ -268,7 +260,7 @@ void Writer::importFrom(const QString &file) {
         emit finished(importedMessage(merged.added, merged.changed, file, runs.size()));
     } catch (const StoreError &e) {
         m_store.reset();
-        emit finished(QStringLiteral("Nothing was imported: %1").arg(lowerFirst(e.message)));
+        emit finished(notImported(e.message));
         return;
     }
     reload();
