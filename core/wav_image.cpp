@@ -70,3 +70,15 @@ WavImage parseWavImage(QByteArrayView bytes) {
     image.dataLength = dataLength;
     return image;
 }
+
+QByteArray samplesAsInt16(QByteArrayView image, const WavImage &wav) {
+    const qsizetype count = wav.frames() * wav.channels;
+    const char *data = image.data() + wav.dataOffset;
+    if (wav.bitsPerSample == 16)
+        return QByteArray(data, count * 2);
+    QByteArray samples(count * 2, Qt::Uninitialized);
+    for (qsizetype i = 0; i < count; ++i)
+        qToLittleEndian(qint16((static_cast<unsigned char>(data[i]) - 128) * 256),
+                        samples.data() + 2 * i);
+    return samples;
+}

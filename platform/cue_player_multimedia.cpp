@@ -15,9 +15,10 @@
 // playing when the next one comes is cut off when the next is heard: its line is closed then,
 // and what it held goes with it. A few seconds after its last cue ended, a line is closed.
 //
-// Without an output device nothing plays. A cue the thread comes to more than StaleAfterMs
-// after its tick (a sound server that held the thread up) is not played. The player finds the
-// sound server once, when it first looks for a device, and names no stream to mixers.
+// Cues play as signed 16-bit samples, 8-bit ones converted. Without an output device nothing
+// plays. A cue the thread comes to more than StaleAfterMs after its tick (a sound server that
+// held the thread up) is not played. The player finds the sound server once, when it first
+// looks for a device, and names no stream to mixers.
 #include "core/wav_image.h"
 #include "platform/cue_player.h"
 
@@ -71,11 +72,13 @@ QAudioDevice outputDevice() {
     return device;
 }
 
+// Every cue plays as signed 16-bit samples (8-bit ones are converted): an unsigned 8-bit
+// stream is one that some sound servers mishandle once it runs dry.
 QAudioFormat formatOf(const WavImage &wav) {
     QAudioFormat format;
     format.setSampleRate(wav.sampleRate);
     format.setChannelCount(wav.channels);
-    format.setSampleFormat(wav.bitsPerSample == 8 ? QAudioFormat::UInt8 : QAudioFormat::Int16);
+    format.setSampleFormat(QAudioFormat::Int16);
     return format;
 }
 
@@ -103,10 +106,8 @@ struct Line {
     qint64 fill() {
         const int frame = format.bytesPerFrame();
         const qint64 room = std::max<qint64>(sink->bytesFree(), 0) / frame * frame;
-        if (room > 0) {
-            const char silence = format.sampleFormat() == QAudioFormat::UInt8 ? char(0x80) : 0;
-            input->write(QByteArray(room, silence));
-        }
+        if (room > 0)
+            input->write(QByteArray(room, '\0'));
         return room;
     }
 
@@ -140,7 +141,10 @@ public:
         if (!line)
             return;
         line->fill();
-        line->input->write(image.constData() + wav.dataOffset, wav.frames() * wav.frameBytes);
+        if (wav.bitsPerSample == 16)
+            line->input->write(image.constData() + wav.dataOffset, wav.frames() * wav.frameBytes);
+        else
+            line->input->write(samplesAsInt16(image, wav));
         const qint64 heardIn = format.durationForBytes(line->sink->bufferSize()) / 1000;
         for (const auto &other : lines)
             if (other.get() != line && other->playing() && other->closesAt.isForever())

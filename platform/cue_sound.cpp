@@ -31,15 +31,11 @@ const Resampler &resampler() {
 }
 
 // The image's samples as floats in [-1, 1), channels interleaved.
-std::vector<float> decode(const WavImage &wav, const char *data) {
-    const qsizetype count = wav.frames() * wav.channels;
-    std::vector<float> values(static_cast<size_t>(count));
-    for (qsizetype i = 0; i < count; ++i) {
-        if (wav.bitsPerSample == 8)
-            values[static_cast<size_t>(i)] = (static_cast<unsigned char>(data[i]) - 128) / 128.0F;
-        else
-            values[static_cast<size_t>(i)] = qFromLittleEndian<qint16>(data + 2 * i) / 32768.0F;
-    }
+std::vector<float> decode(const QByteArray &image, const WavImage &wav) {
+    const QByteArray samples = samplesAsInt16(image, wav);
+    std::vector<float> values(static_cast<size_t>(samples.size() / 2));
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = qFromLittleEndian<qint16>(samples.constData() + 2 * i) / 32768.0F;
     return values;
 }
 
@@ -83,8 +79,7 @@ CueSound toStreamFormat(const QByteArray &image) {
         cue.length = wav.frames() * CueSound::FrameBytes;
         return cue;
     }
-    const std::vector<float> values =
-        resample(decode(wav, image.constData() + wav.dataOffset), wav.channels, wav.sampleRate);
+    const std::vector<float> values = resample(decode(image, wav), wav.channels, wav.sampleRate);
     if (values.empty())
         return {};
     const qsizetype frames = static_cast<qsizetype>(values.size()) / wav.channels;

@@ -23,6 +23,8 @@ private slots:
     void oddLengthAndPadding();
     void streamFormat_data();
     void streamFormat();
+    void samplesAsSigned16Bit_data();
+    void samplesAsSigned16Bit();
     void resampledToTheStreamRate();
 };
 
@@ -209,6 +211,28 @@ void WavImageTest::streamFormat() {
     const WavImage wav = parseWavImage(image);
     if (wav.bitsPerSample == 16 && wav.channels == 2)
         QVERIFY(cue.bytes.isSharedWith(image));
+}
+
+void WavImageTest::samplesAsSigned16Bit_data() {
+    QTest::addColumn<QByteArray>("image");
+    QTest::addColumn<QByteArray>("expected");
+    // 128 is silence, 0 the lowest value; 16-bit samples are taken as they are, channels and
+    // rate kept, and pad bytes left out.
+    QTest::newRow("8-bit mono") << image(8000, 1, 8, QByteArray::fromHex("8000ff40c0"))
+                                << littleEndian16({0, -32768, 32512, -16384, 16384});
+    QTest::newRow("8-bit stereo") << image(22050, 2, 8, QByteArray::fromHex("00ff8081"))
+                                  << littleEndian16({-32768, 32512, 0, 256});
+    QTest::newRow("16-bit, odd length")
+        << image(44100, 2, 16, littleEndian16({1, -2, 3, -4}) + QByteArray(1, '\x7f'))
+        << littleEndian16({1, -2, 3, -4});
+}
+
+void WavImageTest::samplesAsSigned16Bit() {
+    QFETCH(QByteArray, image);
+    QFETCH(QByteArray, expected);
+    const WavImage wav = parseWavImage(image);
+    QVERIFY(wav.playable());
+    QCOMPARE(samplesAsInt16(image, wav), expected);
 }
 
 void WavImageTest::resampledToTheStreamRate() {

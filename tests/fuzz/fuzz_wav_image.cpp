@@ -1,5 +1,6 @@
 // Any bytes at all go to parseWavImage. It must not crash or read past them, and what it
-// calls playable must be something the cue player can play without further checks.
+// calls playable must be something the cue player can play (and convert to 16-bit samples)
+// without further checks.
 #include "core/wav_image.h"
 
 #include <QByteArray>
@@ -58,6 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
           "frame size does not match channels and bits");
     check(image.sampleRate > 0, "playable at a sample rate of zero or less");
     check(image.frames() * image.frameBytes <= image.dataLength, "more frames than the data holds");
+    // Converted for the players straight from the fenced buffer: two bytes a sample.
+    check(samplesAsInt16(bytes, image).size() == image.frames() * image.channels * 2,
+          "the 16-bit samples are not two bytes for each sample");
 
     // The layout comes from the header alone: pad bytes or anything else after the data
     // change nothing.
