@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <variant>
 
 const QString Form1::PageAddress = QStringLiteral("https://www.example.com/vantrel");
 
@@ -88,10 +89,12 @@ const twips::Rect Cells[] = {
 const QPoint BallPlaces[rack::Balls] = {{9240, 6120}, {8760, 5750},  {8280, 5550}, {7800, 5350},
                                         {9720, 5750}, {10200, 5550}, {10680, 5350}};
 
-// The inputs, in the order they are created: each option group's frame, then its options.
-enum class Input { Frame, Option, Check, Count };
+// The inputs, in the order they are created: each option group's frame, then its options. The
+// member a row fills says what kind of input it is.
 struct InputRow {
-    Input kind;
+    std::variant<QWidget * Form1::*, OptionButton * Form1::*, CheckBox * Form1::*,
+                 QComboBox * Form1::*>
+        member;
     const char *name;
     twips::Rect place;
     const char *caption; // for a count box: none
@@ -100,32 +103,6 @@ struct InputRow {
 };
 // Count boxes that keep the desktop's colours.
 constexpr QRgb Unpainted = qRgba(0, 0, 0, 0);
-// clang-format off
-const InputRow Inputs[] = {
-    {Input::Frame,  "Frame1",  {1190, 10, 1575, 1780},   nullptr,                         0, colours::White},
-    {Input::Option, "Option1", {0, 0, 1575, 495},        captions::ChairInBase,           0, colours::White},
-    {Input::Option, "Option2", {0, 600, 1575, 495},      captions::ChairUnderTable,       0, colours::White},
-    {Input::Option, "Option3", {0, 1200, 1455, 375},     "None ",                         0, colours::White},
-    {Input::Check,  "Check1",  {1320, 1920, 1335, 855},  captions::DogInBase,             0, colours::White},
-    {Input::Count,  "Combo1",  {1680, 3120, 615, 360},   nullptr,                         6, Unpainted},
-    {Input::Frame,  "Frame2",  {4425, 10, 1335, 1790},   nullptr,                         0, colours::White},
-    {Input::Option, "Option4", {0, 120, 1335, 495},      captions::WeightBetweenMarks,    0, colours::White},
-    {Input::Option, "Option5", {0, 840, 1335, 495},      captions::WeightHigherThanMarks, 0, colours::White},
-    {Input::Option, "Option6", {0, 1320, 1215, 495},     captions::None,                  0, colours::White},
-    {Input::Check,  "Check2",  {4320, 1920, 1215, 975},  captions::BurnersBlack,          0, colours::White},
-    {Input::Count,  "Combo2",  {4560, 3120, 615, 360},   nullptr,                         2, Unpainted},
-    {Input::Check,  "Check3",  {7440, 240, 1575, 615},   captions::GreenBottleInBase,     0, colours::White},
-    {Input::Frame,  "Frame3",  {7550, 1095, 1815, 1785}, nullptr,                         0, colours::White},
-    {Input::Option, "Option7", {0, 0, 1815, 735},        captions::TiltedPlatformOnly,    0, colours::White},
-    {Input::Option, "Option8", {0, 720, 1815, 615},      captions::BalancedPlatformOnly,  0, colours::White},
-    {Input::Option, "Option9", {0, 1440, 1215, 255},     captions::None,                  0, colours::White},
-    {Input::Count,  "Combo3",  {7190, 3000, 615, 360},   nullptr,                         2, colours::LightBlue},
-    {Input::Count,  "Combo4",  {7190, 3360, 615, 360},   nullptr,                         2, colours::LightOrange},
-    {Input::Check,  "Check4",  {10440, 240, 1335, 855},  captions::PlantsBaseOnWhite,     0, colours::White},
-    {Input::Check,  "Check5",  {10425, 1320, 1455, 1095}, captions::PointersParallel,     0, colours::White},
-    {Input::Count,  "Combo5",  {10680, 3120, 615, 360},  nullptr,                         2, Unpainted},
-};
-// clang-format on
 
 struct ButtonRow {
     Button *Form1::*member;
@@ -286,41 +263,48 @@ void Form1::createPictureStores() {
 }
 
 void Form1::createInputs() {
+    // clang-format off
+    const InputRow inputs[] = {
+        {&Form1::Frame1, "Frame1",  {1190, 10, 1575, 1780},   nullptr,                         0, colours::White},
+        {&Form1::Option1, "Option1", {0, 0, 1575, 495},        captions::ChairInBase,           0, colours::White},
+        {&Form1::Option2, "Option2", {0, 600, 1575, 495},      captions::ChairUnderTable,       0, colours::White},
+        {&Form1::Option3, "Option3", {0, 1200, 1455, 375},     "None ",                         0, colours::White},
+        {&Form1::Check1, "Check1",  {1320, 1920, 1335, 855},  captions::DogInBase,             0, colours::White},
+        {&Form1::Combo1, "Combo1",  {1680, 3120, 615, 360},   nullptr,                         6, Unpainted},
+        {&Form1::Frame2, "Frame2",  {4425, 10, 1335, 1790},   nullptr,                         0, colours::White},
+        {&Form1::Option4, "Option4", {0, 120, 1335, 495},      captions::WeightBetweenMarks,    0, colours::White},
+        {&Form1::Option5, "Option5", {0, 840, 1335, 495},      captions::WeightHigherThanMarks, 0, colours::White},
+        {&Form1::Option6, "Option6", {0, 1320, 1215, 495},     captions::None,                  0, colours::White},
+        {&Form1::Check2, "Check2",  {4320, 1920, 1215, 975},  captions::BurnersBlack,          0, colours::White},
+        {&Form1::Combo2, "Combo2",  {4560, 3120, 615, 360},   nullptr,                         2, Unpainted},
+        {&Form1::Check3, "Check3",  {7440, 240, 1575, 615},   captions::GreenBottleInBase,     0, colours::White},
+        {&Form1::Frame3, "Frame3",  {7550, 1095, 1815, 1785}, nullptr,                         0, colours::White},
+        {&Form1::Option7, "Option7", {0, 0, 1815, 735},        captions::TiltedPlatformOnly,    0, colours::White},
+        {&Form1::Option8, "Option8", {0, 720, 1815, 615},      captions::BalancedPlatformOnly,  0, colours::White},
+        {&Form1::Option9, "Option9", {0, 1440, 1215, 255},     captions::None,                  0, colours::White},
+        {&Form1::Combo3, "Combo3",  {7190, 3000, 615, 360},   nullptr,                         2, colours::LightBlue},
+        {&Form1::Combo4, "Combo4",  {7190, 3360, 615, 360},   nullptr,                         2, colours::LightOrange},
+        {&Form1::Check4, "Check4",  {10440, 240, 1335, 855},  captions::PlantsBaseOnWhite,     0, colours::White},
+        {&Form1::Check5, "Check5",  {10425, 1320, 1455, 1095}, captions::PointersParallel,     0, colours::White},
+        {&Form1::Combo5, "Combo5",  {10680, 3120, 615, 360},  nullptr,                         2, Unpainted},
+    };
+    // clang-format on
     QWidget *frame = nullptr;
-    for (const InputRow &row : Inputs) {
+    for (const InputRow &row : inputs) {
         const QString name = QLatin1String(row.name);
+        const QString caption = QString::fromUtf8(row.caption);
         QWidget *control = nullptr;
-        switch (row.kind) {
-        case Input::Frame:
-            control = frame = place(new OptionGroup(this), name, row.place);
-            break;
-        case Input::Option:
-            control =
-                place(new OptionButton(QString::fromUtf8(row.caption), frame), name, row.place);
-            break;
-        case Input::Check:
-            control = place(new CheckBox(QString::fromUtf8(row.caption), this), name, row.place);
-            break;
-        case Input::Count:
-            control = countBox(this, name, row.place, row.highest);
-            break;
-        }
+        if (const auto *member = std::get_if<QWidget * Form1::*>(&row.member))
+            control = frame = this->*(*member) = place(new OptionGroup(this), name, row.place);
+        else if (const auto *member = std::get_if<OptionButton * Form1::*>(&row.member))
+            control = this->*(*member) = place(new OptionButton(caption, frame), name, row.place);
+        else if (const auto *member = std::get_if<CheckBox * Form1::*>(&row.member))
+            control = this->*(*member) = place(new CheckBox(caption, this), name, row.place);
+        else if (const auto *member = std::get_if<QComboBox * Form1::*>(&row.member))
+            control = this->*(*member) = countBox(this, name, row.place, row.highest);
         if (row.background != Unpainted)
             colours::setBackground(control, row.background);
     }
-    Frame1 = child<QWidget>(this, "Frame1");
-    Frame2 = child<QWidget>(this, "Frame2");
-    Frame3 = child<QWidget>(this, "Frame3");
-    OptionButton **options[] = {&Option1, &Option2, &Option3, &Option4, &Option5,
-                                &Option6, &Option7, &Option8, &Option9};
-    for (std::size_t i = 0; i < std::size(options); ++i)
-        *options[i] = child<OptionButton>(this, qPrintable(QStringLiteral("Option%1").arg(i + 1)));
-    CheckBox **checks[] = {&Check1, &Check2, &Check3, &Check4, &Check5};
-    for (std::size_t i = 0; i < std::size(checks); ++i)
-        *checks[i] = child<CheckBox>(this, qPrintable(QStringLiteral("Check%1").arg(i + 1)));
-    QComboBox **counts[] = {&Combo1, &Combo2, &Combo3, &Combo4, &Combo5};
-    for (std::size_t i = 0; i < std::size(counts); ++i)
-        *counts[i] = child<QComboBox>(this, qPrintable(QStringLiteral("Combo%1").arg(i + 1)));
     for (OptionButton *none : {Option3, Option6, Option9})
         none->setChecked(true);
 
