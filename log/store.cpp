@@ -78,13 +78,18 @@ QString placeholders(qsizetype count) {
 enum class Kind { Missing, Empty, Sqlite, Other, Unreadable, NotAFile };
 
 Kind kindOf(const QString &path) {
-    QFile file(path);
-    if (!file.exists())
+    // One look at what the name is: SQLite makes and removes the files beside a log while
+    // another program writes it, and a file seen to exist may be gone when asked its type.
+    std::error_code error;
+    const std::filesystem::file_type type =
+        std::filesystem::status(QFile(path).filesystemFileName(), error).type();
+    if (type == std::filesystem::file_type::not_found || type == std::filesystem::file_type::none)
         return Kind::Missing;
-    if (!QFileInfo(path).isFile())
+    if (type != std::filesystem::file_type::regular)
         return Kind::NotAFile;
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return Kind::Unreadable;
+        return file.exists() ? Kind::Unreadable : Kind::Missing;
     const QByteArray head = file.read(16);
     if (head.isEmpty() && file.size() == 0)
         return Kind::Empty;
@@ -217,16 +222,19 @@ void Store::open() {
                  .arg(shownPath(), reason(mode.lastError())));
     // Switching needs the file to itself: a log made a moment ago by another program may still
     // be busy, and SQLite does not wait for that, so it is tried again for a while.
-    for (int attempt = 0; mode.value(0).toString() != QLatin1String("wal"); ++attempt) {
-        mode.finish();
-        if (mode.exec(QStringLiteral("PRAGMA journal_mode=WAL")) && mode.next())
-            continue;
+    QString journal = mode.value(0).toString();
+    mode.finish();
+    for (int attempt = 0; journal != QLatin1String("wal"); ++attempt) {
         if (attempt == 100)
             fail(QStringLiteral("The practice log %1 cannot be written: %2.")
                      .arg(shownPath(), reason(mode.lastError())));
-        QThread::msleep(50);
+        if (attempt > 0)
+            QThread::msleep(50);
+        journal = mode.exec(QStringLiteral("PRAGMA journal_mode=WAL")) && mode.next()
+                      ? mode.value(0).toString()
+                      : QString();
+        mode.finish();
     }
-    mode.finish();
     exec(QStringLiteral("PRAGMA synchronous=FULL"));
     QSqlQuery version(db);
     if (!version.exec(QStringLiteral("PRAGMA user_version")) || !version.next())
