@@ -1,6 +1,7 @@
 // The club's part of the log window.
 #include "log/club_bar.h"
 
+#include "log/choice_box.h"
 #include "log/team_pick.h"
 
 #include <QComboBox>
@@ -41,7 +42,7 @@ ClubBar::ClubBar(QWidget *parent)
     m_table = new QLineEdit(savedTableName(), this);
     m_table->setObjectName(QStringLiteral("tableName"));
     m_table->setMaxLength(int(TeamLongest));
-    m_tables = new QComboBox(this);
+    m_tables = new ChoiceBox(this);
     m_tables->setObjectName(QStringLiteral("tableFilter"));
     offerNames(m_tables, {}, allTables());
 

@@ -2,6 +2,7 @@
 #include "log/log_window.h"
 
 #include "log/charts.h"
+#include "log/choice_box.h"
 #include "log/club_bar.h"
 #include "log/compare_periods.h"
 #include "log/run_details.h"
@@ -140,7 +141,7 @@ LogWindow::LogWindow(QWidget *parent)
     setObjectName(QStringLiteral("PracticeLog"));
     setWindowTitle(QStringLiteral("Practice log"));
 
-    m_span = new QComboBox(this);
+    m_span = new ChoiceBox(this);
     m_span->setObjectName(QStringLiteral("span"));
     m_span->addItems({QStringLiteral("Today"), QStringLiteral("This week"),
                       QStringLiteral("All runs"), QStringLiteral("Dates")});

@@ -1,6 +1,8 @@
 // The team part of the log window.
 #include "log/team_pick.h"
 
+#include "log/choice_box.h"
+
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -62,7 +64,7 @@ TeamPick::TeamPick(QWidget *parent)
     m_scoring->setEditText(savedName(TeamKey));
     m_scoring->setMinimumContentsLength(12);
     m_scoring->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    m_shown = new QComboBox(this);
+    m_shown = new ChoiceBox(this);
     m_shown->setObjectName(QStringLiteral("teamFilter"));
     m_shown->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     offerNames(m_shown, {}, allTeams());

@@ -23,13 +23,24 @@ NOWHERE = (px(6000), px(7300))
 ORCA_START = 90
 SETTLE = 0.8
 HERE = os.path.dirname(os.path.abspath(__file__))
-PHRASE = re.compile(r"^\d\d:\d\d:\d\d(?:\.\d+)? - SPEECH OUTPUT: '(.*)'\s*(?:\{.*\})?\s*$")
+# A phrase, then its voice: a setting, or a list of them.
+PHRASE = re.compile(
+    r"^\d\d:\d\d:\d\d(?:\.\d+)? - SPEECH OUTPUT: '(.*)'\s*(?:\{.*\}|\[\{.*\}\])?\s*$")
 
 
 def phrases_of(debug_file):
     """Every phrase in an Orca debug file, in the order it was said."""
     with open(debug_file, errors="replace") as lines:
         return [match.group(1).strip() for match in map(PHRASE.match, lines) if match]
+
+
+def program_args(*args):
+    """The program's command line for one test, besides the program ({tmp}: the session's
+    folder)."""
+    def mark(test):
+        test.program_args = args
+        return test
+    return mark
 
 
 class SpokenByAScreenReader(SessionTestCase):
@@ -66,7 +77,8 @@ class SpokenByAScreenReader(SessionTestCase):
             "Orca to start")
         if self.orca.poll() is not None:
             self.fail(f"Orca ended as it started, status {self.orca.returncode}")
-        self.program = s.start_program()
+        args = getattr(getattr(self, self._testMethodName), "program_args", ())
+        self.program = s.start_program(args=[arg.format(tmp=s.tmp) for arg in args])
         from gi.repository import GLib
         self.context = GLib.MainContext.default()
         self.focused = []
@@ -259,6 +271,24 @@ class SpokenByAScreenReader(SessionTestCase):
             times = [t for t in said if clock.search(t)]
             self.assertEqual(len(times), 2, said)
             self.assertTrue(times[1].startswith("notification "), said)
+        self.assertTrue(self.program.alive())
+
+    # ---- the practice log's lists to choose from
+
+    @program_args("--log={tmp}/spoken.sqlite")
+    def test_choice_spoken(self):
+        # The log window in front, the focus on its "Show:" box (all runs); then one choice
+        # down and two up.
+        self.keys("ctrl+l", settle=3 * SETTLE)
+        self.keys("alt+s", settle=2 * SETTLE)
+        self.keys("Down", "Up", "Up", settle=1.5)
+        said = self.said()
+        exactly = lambda phrase: (phrase, lambda t: t.rstrip(".") == phrase)  # noqa: E731
+        # The box by its caption and its choice, then each new choice as it is made.
+        self.assertSaidInOrder(said, [exactly("Show: combo box"), exactly("All runs"),
+                                      exactly("Dates"), exactly("All runs"),
+                                      exactly("This week")])
+        self.assertNotIn("selected", [t.rstrip(".") for t in said])
         self.assertTrue(self.program.alive())
 
 
