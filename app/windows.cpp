@@ -196,7 +196,7 @@ QMargins frameOf(const QWidget &reference) {
 void showBeside(ProjectorClock &clock, const QWidget &reference) {
     const windowPlace::Place place =
         windowPlace::beside(availableBeside(reference), reference.frameGeometry(),
-                            frameOf(reference), clock.size(), clock.minimumSize());
+                            frameOf(reference), clock.size(), ProjectorClock::LeastBeside);
     clock.resize(place.size);
     clock.move(place.frameTopLeft);
     clock.show();

@@ -61,9 +61,10 @@ std::optional<Place> besideIfRoom(const QRect &available, const QRect &reference
 
 Place beside(const QRect &available, const QRect &reference, const QMargins &frame,
              const QSize &wanted, const QSize &least) {
-    if (const auto place =
-            besideIfRoom(available, reference, frame, wanted, least, Shape::Proportional))
-        return *place;
+    for (const QSize &smallest : {least, least / 2})
+        if (const auto place =
+                besideIfRoom(available, reference, frame, wanted, smallest, Shape::Proportional))
+            return *place;
     return {{available.right() + 1 - wanted.width() - outsideOf(frame).width(), available.top()},
             wanted};
 }

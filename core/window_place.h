@@ -25,8 +25,10 @@ std::optional<Place> besideIfRoom(const QRect &available, const QRect &reference
                                   const QMargins &frame, const QSize &wanted, const QSize &least,
                                   Shape shape);
 
-// The projector clock's place: beside the reference as above, its proportions kept; on a screen
-// with no room around the reference at all, at the screen's top right at the size it has.
+// The projector clock's place: beside the reference as above, its proportions kept; where no
+// side has room for `least`, the same way at as little as half of it (a small clock out of the
+// way rather than one over the reference); on a screen with no room around the reference even
+// for that, at the screen's top right at the size it has.
 Place beside(const QRect &available, const QRect &reference, const QMargins &frame,
              const QSize &wanted, const QSize &least);
 

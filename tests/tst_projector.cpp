@@ -200,7 +200,8 @@ void ProjectorTest::mirrorsTheTimer() {
 
 void ProjectorTest::keepsItsProportions_data() {
     QTest::addColumn<QSize>("size");
-    QTest::newRow("smallest") << QSize(320, 200);
+    QTest::newRow("smallest") << QSize(160, 100);
+    QTest::newRow("least beside") << QSize(320, 200);
     QTest::newRow("wide") << QSize(1920, 600);
     QTest::newRow("tall") << QSize(600, 1200);
     QTest::newRow("4K") << QSize(3840, 2160);
@@ -325,6 +326,12 @@ void ProjectorTest::placedBesideNeverOver_data() {
     QTest::newRow("above, kept on the screen")
         << QRect(0, 0, 1100, 1080) << QRect(300, 532, 800, 548) << framed << QPoint(292, 0)
         << QSize(800, 500) << true;
+    // A 1366×768 laptop (a 28 px panel) with the calculator centred: 283 px on the right, 282
+    // on the left, 81 above and below. No side has room for 320×200; the right has it for the
+    // clock at 275×171, which is no less than half that.
+    QTest::newRow("half size, beside a centred calculator")
+        << QRect(0, 0, 1366, 740) << QRect(282, 81, 801, 578) << framed << QPoint(1083, 81)
+        << QSize(275, 171) << true;
     // No room around it at all: the screen's top right, at the size asked for.
     QTest::newRow("covers the screen") << screen << QRect(0, 0, 1920, 1080) << framed
                                        << QPoint(952, 0) << QSize(960, 600) << false;

@@ -30,7 +30,9 @@ ProjectorClock::ProjectorClock(QWidget *parent)
     setObjectName(QStringLiteral("ProjectorClock"));
     setWindowTitle(QStringLiteral("Orvex Projector Clock"));
     setWindowIcon(programIcon());
-    setMinimumSize(320, 200);
+    // Half the least size it opens at beside the window in use (LeastBeside), for a screen
+    // with no more room beside that window.
+    setMinimumSize(LeastBeside / 2);
     resize(960, 600);
     // Every pixel is painted each time: no background to clear first.
     setAttribute(Qt::WA_OpaquePaintEvent);

@@ -17,6 +17,9 @@ public:
     explicit ProjectorClock(QWidget *parent = nullptr);
     ~ProjectorClock() override;
 
+    // The least size the clock opens at beside the window in use, where the screen has room.
+    static constexpr QSize LeastBeside{320, 200};
+
     // Shows what the timer window's clock shows; painted at once, in the caller's event.
     void showClock(const countdown::ClockView &view);
     const countdown::ClockView &clock() const { return m_view; }
