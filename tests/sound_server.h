@@ -5,6 +5,8 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStringList>
@@ -109,7 +111,35 @@ public:
         bool ok = false;
         const pid_t graph =
             find.waitForFinished(5000) ? QString::fromUtf8(find.readAll()).trimmed().toInt(&ok) : 0;
-        return ok && graph > 0 && ::kill(graph, still ? SIGSTOP : SIGCONT) == 0;
+        if (!ok || graph <= 0 || ::kill(graph, still ? SIGSTOP : SIGCONT) != 0)
+            return false;
+        // A stop is sent at once and takes a moment to reach every thread: until it has, the
+        // graph may play one more cycle of what it is handed.
+        for (int wait = 0; still && wait < 500; ++wait) {
+            if (allThreadsStopped(graph))
+                return true;
+            QThread::msleep(10);
+        }
+        return !still;
+    }
+
+    // Whether every thread of the process is stopped by a signal (state T in /proc).
+    static bool allThreadsStopped(pid_t process) {
+        const QDir tasks(QStringLiteral("/proc/%1/task").arg(process));
+        const QStringList threads = tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        if (threads.isEmpty())
+            return false;
+        for (const QString &thread : threads) {
+            QFile stat(tasks.filePath(thread + QStringLiteral("/stat")));
+            if (!stat.open(QIODevice::ReadOnly))
+                return false;
+            // The state follows the command's name, which is in parentheses and may hold any.
+            const QByteArray line = stat.readAll();
+            const qsizetype close = line.lastIndexOf(')');
+            if (close < 0 || close + 2 >= line.size() || line.at(close + 2) != 'T')
+                return false;
+        }
+        return true;
     }
 
     // Sets one of PipeWire's graph settings (clock.force-rate, clock.force-quantum), as its

@@ -485,6 +485,9 @@ void CuePlayerTest::cuesDueWhileNothingPlaysAreDropped() {
         player.play(cueResource(id));
         QTest::qWait(500);
     }
+    // The last one is found unread a quarter of a second after it went in; on a busy machine
+    // the player may take longer to look.
+    QTest::qWait(1000);
     QVERIFY(server->standStill(false));
     QTest::qWait(1500);
     const double before = recording.seconds();
