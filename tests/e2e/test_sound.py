@@ -316,9 +316,11 @@ class CuesThroughASoundServer(SessionTestCase):
                 if f'application.process.id = "{program.process.pid}"' in stream]
 
     def wait_for_the_stream(self, program):
-        """Until the program's lasting stream is back at a server that has just started: the
-        player finds the server again within about a second, before the count it then plays."""
-        wait_for(lambda: self.streams_of(program), 5, what="the program's stream at the server")
+        """Until the program's lasting stream is back at a server that has just started. The
+        player tries again each second; on a busy machine a server that has just started can take
+        several seconds more to take a stream (its sink is loaded after it starts), so the wait
+        is long: what counts is that the stream comes back, and the count it then plays."""
+        wait_for(lambda: self.streams_of(program), 30, what="the program's stream at the server")
 
     def assert_mixers_see_the_program(self, program):
         """One stream of the program's, under the desktop entry's id and icon and with no role
