@@ -32,7 +32,12 @@ NAMES = {101: "one", 102: "two", 103: "three", 104: "four", 105: "five", 106: "t
          107: "end", 108: "let's go"}
 THRESHOLD = 0.003      # of full scale; the sink gives exact zeros where nothing plays
 FRAME = 0.005          # seconds of sound per envelope step
-MERGE_GAP = 0.15       # quieter stretches inside one word are shorter than this
+# Quieter stretches inside one cue are shorter than this (the longest, between "let's" and "go",
+# is 40 ms; setUpClass checks the files). The shortest silence between two cues is 0.25 s, after
+# "let's go", and a recording can lose some of it: a PipeWire server kept from the processor
+# skips whole cycles of its graph, for the recorder as for the cue, so that the cues that follow
+# come that much earlier in the recording (0.17 s once, on a busy machine).
+MERGE_GAP = 0.08
 ANCHOR = 0.05          # a level well above the 8-bit steps: where two waveforms are lined up
 # How late a cue may be heard after its tick: the player drops a cue the server is not ready
 # for within a quarter of a second, so none is ever later. The timing on a quiet machine is a
@@ -170,7 +175,9 @@ class CuesThroughASoundServer(SessionTestCase):
         cls.heard_length = {}
         for cue, wav in cls.cues.items():
             heard = sounds_in(*wav)
-            cls.heard_length[cue] = heard[-1][1] - heard[0][0]
+            if len(heard) != 1:
+                raise AssertionError(f"cue {cue} has a pause longer than MERGE_GAP: {heard}")
+            cls.heard_length[cue] = heard[0][1] - heard[0][0]
 
     def open_timer(self, **program):
         """Starts the program (start_program's arguments) and switches to the timer."""
