@@ -595,8 +595,13 @@ class Session:
         shutil.rmtree(self.tmp, ignore_errors=True)
 
     def run(self, args, check=True, timeout=20, **kwargs):
-        return subprocess.run(args, env=self.env, stdin=subprocess.DEVNULL, capture_output=True,
-                              text=True, check=check, timeout=timeout, **kwargs)
+        """Runs a helper program to its end; with check, a failure names what it printed."""
+        done = subprocess.run(args, env=self.env, stdin=subprocess.DEVNULL, capture_output=True,
+                              text=True, check=False, timeout=timeout, **kwargs)
+        if check and done.returncode != 0:
+            raise RuntimeError(f"{' '.join(args)} ended with status {done.returncode}: "
+                               f"{(done.stderr or done.stdout).strip()!r}")
+        return done
 
     # ---- the program
 
