@@ -25,6 +25,7 @@
 // A connection, once lost (the server restarted) or never made (no server yet), is not
 // retried by the library: the player tries again a second later, and again, so that its
 // stream is back before the next cue; a cue that finds no connection also makes an attempt.
+// A stream the server drops on a connection that lives on is made again the same way.
 #include "core/wav_image.h"
 #include "platform/cue_player.h"
 #include "platform/cue_sound.h"
@@ -341,6 +342,8 @@ void CuePlayer::Output::retryNow(pa_mainloop_api *api, pa_time_event *event, con
         output->context ? pulse().pa_context_get_state(output->context) : PA_CONTEXT_UNCONNECTED;
     if (!PA_CONTEXT_IS_GOOD(state))
         output->connectSoon();
+    else if (state == PA_CONTEXT_READY && !output->stream && !output->connecting)
+        output->makeStream();
 }
 
 void CuePlayer::Output::makeConnections() {
@@ -454,7 +457,11 @@ void CuePlayer::Output::streamChanged(pa_stream *stream, void *self) {
         break;
     case PA_STREAM_FAILED:
     case PA_STREAM_TERMINATED:
+        // Dropped by the server while the connection may live on (a mixer ended it, or the
+        // server had nowhere to play it yet): it is made again a second later, as a lost
+        // connection is, so that it is there before the next cue.
         output->releaseStream();
+        output->retryLater();
         break;
     default:
         break;

@@ -56,11 +56,15 @@ public:
         process.setStandardErrorFile(QProcess::nullDevice());
         // A process group of its own, so that the server's processes stop and end together.
         process.setChildProcessModifier([] { setsid(); });
+        // PipeWire's session manager and PulseAudio server once PipeWire answers: started
+        // earlier (on a busy machine), the session manager gives up at once, and no stream is
+        // ever placed on a sink.
         if (pipeWire())
             process.start(QStringLiteral("dbus-run-session"),
                           {QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"),
-                           QStringLiteral("pipewire & sleep 0.3; wireplumber & pipewire-pulse & "
-                                          "wait")});
+                           QStringLiteral("pipewire & until pw-metadata -n settings 0 "
+                                          ">/dev/null 2>&1; do sleep 0.05; done; "
+                                          "wireplumber & pipewire-pulse & wait")});
         else
             process.start(
                 QStringLiteral("pulseaudio"),

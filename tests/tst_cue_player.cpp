@@ -139,6 +139,7 @@ private slots:
     void silentWithoutAServer();
     void playsThroughAServer();
     void comesBackWithTheServer();
+    void streamEndedByTheServerComesBack();
     void cuesCutShortAndLetGo();
     void mixersSeeTheProgram_data();
     void mixersSeeTheProgram();
@@ -346,6 +347,22 @@ void CuePlayerTest::mixersSeeTheProgram() {
     for (const QString &line : absent)
         QVERIFY2(!streams[0].contains(line),
                  qPrintable(line + QStringLiteral(" in:\n") + streams[0]));
+}
+
+// The sink goes while the connection lives on: PulseAudio's server, with nowhere else to play,
+// ends the player's stream (PipeWire's moves it to a stand-in sink of its own). Once the sink is
+// back, so is a stream of the player's, by itself, before any cue, and cues reach it.
+void CuePlayerTest::streamEndedByTheServerComesBack() {
+    needServer();
+    CuePlayer player;
+    waitForStream();
+    const QStringList sink{QStringLiteral("module-null-sink"),
+                           QStringLiteral("sink_name=nullsink")};
+    QVERIFY(server->pactl(QStringList{QStringLiteral("unload-module")} + sink.mid(0, 1)));
+    QVERIFY(server->pactl(QStringList{QStringLiteral("load-module")} + sink));
+    waitForStream();
+    player.play(cueResource(104));
+    QTRY_COMPARE_WITH_TIMEOUT(player.started(), 1, Patience);
 }
 
 void CuePlayerTest::oneStreamWhileThePlayerLives() {

@@ -453,9 +453,13 @@ class PipeWireServer(PulseServer):
         session.sound_server = self
         env = dict(session.env)
         env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+        # The session manager and the PulseAudio server once PipeWire answers: started earlier
+        # (on a busy machine), the session manager gives up at once, and no stream is ever
+        # placed on a sink.
         self.server = subprocess.Popen(
             ["dbus-run-session", "--", "sh", "-c",
-             "pipewire & sleep 0.3; wireplumber & pipewire-pulse & wait"],
+             "pipewire & until pw-metadata -n settings 0 >/dev/null 2>&1; do sleep 0.05; done; "
+             "wireplumber & pipewire-pulse & wait"],
             env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
             stderr=subprocess.DEVNULL, start_new_session=True)
         session.processes.append(self.server)
