@@ -457,9 +457,9 @@ void CuePlayer::Output::streamChanged(pa_stream *stream, void *self) {
         break;
     case PA_STREAM_FAILED:
     case PA_STREAM_TERMINATED:
-        // Dropped by the server while the connection may live on (a mixer ended it, or the
-        // server had nowhere to play it yet): it is made again a second later, as a lost
-        // connection is, so that it is there before the next cue.
+        // Dropped by the server while the connection may live on (its only sink went away, or
+        // it had none yet): it is made again a second later, as a lost connection is, so that
+        // it is there before the next cue.
         output->releaseStream();
         output->retryLater();
         break;
