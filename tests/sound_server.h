@@ -33,6 +33,11 @@ public:
                 QStringLiteral("pacat")};
     }
 
+    // The null sink's module and arguments, as the server loads it.
+    static QStringList sinkModule() {
+        return {QStringLiteral("module-null-sink"), QStringLiteral("sink_name=nullsink")};
+    }
+
     static bool available() {
         for (const QString &program : programs())
             if (QStandardPaths::findExecutable(program).isEmpty())
@@ -72,14 +77,13 @@ public:
                  QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--use-pid-file=no"),
                  QStringLiteral("--load=module-native-protocol-unix auth-anonymous=1 socket=") +
                      folder + QStringLiteral("/native"),
-                 QStringLiteral("--load=module-null-sink sink_name=nullsink")});
+                 QStringLiteral("--load=") + sinkModule().join(QLatin1Char(' '))});
         if (!process.waitForStarted(5000))
             return false;
         group = process.processId();
         if (!until([this] { return pactl({QStringLiteral("info")}).has_value(); }))
             return false;
-        if (pipeWire() && !pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
-                                  QStringLiteral("sink_name=nullsink")}))
+        if (pipeWire() && !pactl(QStringList{QStringLiteral("load-module")} + sinkModule()))
             return false;
         return until([this] {
             return pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sinks")})

@@ -356,9 +356,8 @@ void CuePlayerTest::streamEndedByTheServerComesBack() {
     needServer();
     CuePlayer player;
     waitForStream();
-    const QStringList sink{QStringLiteral("module-null-sink"),
-                           QStringLiteral("sink_name=nullsink")};
-    QVERIFY(server->pactl(QStringList{QStringLiteral("unload-module")} + sink.mid(0, 1)));
+    const QStringList sink = SoundServer::sinkModule();
+    QVERIFY(server->pactl({QStringLiteral("unload-module"), sink.first()}));
     QVERIFY(server->pactl(QStringList{QStringLiteral("load-module")} + sink));
     waitForStream();
     player.play(cueResource(104));

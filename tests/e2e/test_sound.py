@@ -324,9 +324,9 @@ class CuesThroughASoundServer(SessionTestCase):
 
     def wait_for_the_stream(self, program):
         """Until the program's lasting stream is back at a server that has just started. The
-        player tries again each second; on a busy machine a server that has just started can take
-        several seconds more to take a stream (its sink is loaded after it starts), so the wait
-        is long: what counts is that the stream comes back, and the count it then plays."""
+        player tries again each second, also when the server drops a stream it made too early;
+        the wait is a bound for a busy machine, not a figure: what counts is that the stream
+        comes back, and the count it then plays."""
         wait_for(lambda: self.streams_of(program), 30, what="the program's stream at the server")
 
     def assert_mixers_see_the_program(self, program):
