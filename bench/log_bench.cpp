@@ -113,7 +113,7 @@ QList<practice::Run> season() {
         sheet.burnersBlack = i % 3 == 0;
         sheet.blueSquares = QString::number(i % 3);
         sheet.leftBallCount = i % 4;
-        sheet.centreBallColour = i % 4;
+        sheet.centreBallColour = static_cast<rack::BallColour>(i % 4);
         practice::Run run =
             practice::newRun(sheet, pointsByMission(sheet), start.addSecs(60LL * i), std::nullopt);
         run.note = i % 10 == 0 ? QStringLiteral("good run, arm fixed") : QString();

@@ -484,7 +484,7 @@ void Form1::showSheet(const ScoreSheet &sheet) {
     next.centreBallColour = static_cast<int16::Value>(sheet.centreBallColour);
     next.leftBallCount = static_cast<int16::Value>(sheet.leftBallCount);
     next.rightBallCount = static_cast<int16::Value>(sheet.rightBallCount);
-    next.leftSideBlue = sheet.leftSideColour != colours::LightRed;
+    next.leftSideBlue = sheet.leftSideBlue;
     showRack(next);
     showSideColours();
 }
@@ -551,8 +551,9 @@ ScoreSheet Form1::readSheet() const {
     sheet.beamIndex = beamIndex;
     sheet.leftBallCount = ballRack.leftBallCount;
     sheet.rightBallCount = ballRack.rightBallCount;
-    sheet.centreBallColour = ballRack.centreBallColour;
-    sheet.leftSideColour = colours::background(Label1);
+    sheet.centreBallColour = static_cast<rack::BallColour>(ballRack.centreBallColour);
+    // The L side is blue only when its label is exactly light blue.
+    sheet.leftSideBlue = colours::background(Label1) == colours::LightBlue;
     return sheet;
 }
 

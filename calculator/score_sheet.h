@@ -1,7 +1,7 @@
 // The score sheet as the rules read it, and the captions of its inputs.
 #pragma once
 
-#include "core/colours.h"
+#include "calculator/ball_rack.h"
 
 #include <QString>
 
@@ -46,8 +46,8 @@ struct ScoreSheet {
     QString loopsInBase = QStringLiteral("0");
     int leftBallCount = 3;
     int rightBallCount = 3;
-    int centreBallColour = 2;                         // 0 blue, 1 red, 2 yellow, 3 empty
-    colours::Rgb leftSideColour = colours::LightBlue; // background of the "L" label
+    rack::BallColour centreBallColour = rack::Yellow;
+    bool leftSideBlue = true; // the "L" label's background is light blue, not light red
 
     bool operator==(const ScoreSheet &) const = default;
 };

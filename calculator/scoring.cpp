@@ -164,12 +164,10 @@ Breakdown pointsByMission(const ScoreSheet &s) {
     });
     mission(Mission::CentreBall, [&] {
         score = addIf(score, s.centreBallColour != rack::Empty, 10, named("centre ball"));
-        score =
-            addIf(score, s.centreBallColour == rack::Blue && s.leftSideColour == colours::LightBlue,
-                  60, named("centre ball in the L side's colour"));
-        score =
-            addIf(score, s.centreBallColour == rack::Red && s.leftSideColour == colours::LightRed,
-                  60, named("centre ball in the L side's colour"));
+        score = addIf(score, s.centreBallColour == rack::Blue && s.leftSideBlue, 60,
+                      named("centre ball in the L side's colour"));
+        score = addIf(score, s.centreBallColour == rack::Red && !s.leftSideBlue, 60,
+                      named("centre ball in the L side's colour"));
     });
     result.total = score;
     return result;

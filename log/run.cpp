@@ -200,7 +200,7 @@ const QList<Column> &columns() {
                   [](Run &r, const QString &c) {
                       for (int k = 0; k < 4; ++k)
                           if (c == QLatin1String(rack::ColourNames[k])) {
-                              r.sheet.centreBallColour = k;
+                              r.sheet.centreBallColour = static_cast<rack::BallColour>(k);
                               return;
                           }
                       bad("centre_ball_colour",
@@ -208,14 +208,13 @@ const QList<Column> &columns() {
                   }});
         t.append({"left_side_colour",
                   [](const Run &r) {
-                      return QString::fromLatin1(
-                          r.sheet.leftSideColour == colours::LightRed ? "red" : "blue");
+                      return QString::fromLatin1(r.sheet.leftSideBlue ? "blue" : "red");
                   },
                   [](Run &r, const QString &c) {
                       if (c == QLatin1String("blue"))
-                          r.sheet.leftSideColour = colours::LightBlue;
+                          r.sheet.leftSideBlue = true;
                       else if (c == QLatin1String("red"))
-                          r.sheet.leftSideColour = colours::LightRed;
+                          r.sheet.leftSideBlue = false;
                       else
                           bad("left_side_colour", QStringLiteral("must be blue or red"));
                   }});

@@ -78,8 +78,7 @@ QStringList detailsOf(const Run &run) {
                  .arg(s.leftBallCount)
                  .arg(s.rightBallCount)
                  .arg(QLatin1String(rack::ColourNames[s.centreBallColour & 3]),
-                      s.leftSideColour == colours::LightRed ? QStringLiteral("red")
-                                                            : QStringLiteral("blue"));
+                      s.leftSideBlue ? QStringLiteral("blue") : QStringLiteral("red"));
     lines << QString() << QStringLiteral("Points by mission:");
     for (int m = 0; m < MissionCount; ++m)
         lines << QStringLiteral("%1: %2.")

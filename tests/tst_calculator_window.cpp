@@ -893,15 +893,15 @@ void CalculatorWindowTest::sheetShownIsTheSheetScored_data() {
     busy.loopsInBase = "4";
     busy.leftBallCount = 1;
     busy.rightBallCount = 2;
-    busy.centreBallColour = 0;
+    busy.centreBallColour = rack::Blue;
     QTest::newRow("every input set") << busy;
     ScoreSheet swapped;
     swapped.chairInBase = true;
     swapped.weightBetweenMarks = true;
     swapped.tiltedPlatformOnly = true;
     swapped.beamIndex = 0;
-    swapped.leftSideColour = colours::LightRed;
-    swapped.centreBallColour = 3;
+    swapped.leftSideBlue = false;
+    swapped.centreBallColour = rack::Empty;
     swapped.leftBallCount = 0;
     QTest::newRow("sides swapped, the other options") << swapped;
 }
@@ -915,7 +915,7 @@ void CalculatorWindowTest::sheetShownIsTheSheetScored() {
     other.greenBottleInBase = true;
     other.pinsDown = "7";
     other.beamIndex = 30;
-    other.leftSideColour = colours::LightRed;
+    other.leftSideBlue = false;
     form->showSheet(other);
     form->showSheet(sheet);
     QSignalSpy scored(form, &Form1::totalCalculated);

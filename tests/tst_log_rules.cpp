@@ -227,8 +227,8 @@ void LogRulesTest::roundTrip() {
     everything.blueSquares = "0.5";
     everything.flagsUp = "-1";
     everything.orangeSquares = "+1e1";
-    everything.leftSideColour = colours::LightRed;
-    everything.centreBallColour = 1;
+    everything.leftSideBlue = false;
+    everything.centreBallColour = rack::Red;
     everything.leftBallCount = 2;
     QList<Run> runs = {
         runOf(ScoreSheet{}, Noon, "plain"),

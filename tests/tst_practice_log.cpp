@@ -395,7 +395,7 @@ void PracticeLogTest::runInDetailLoadsIntoTheCalculator() {
     sheet.beamIndex = 48;
     sheet.dogInBase = true;
     sheet.flagsUp = "2";
-    sheet.leftSideColour = colours::LightRed;
+    sheet.leftSideBlue = false;
     Run run = runAt(QDateTime::currentDateTimeUtc().addSecs(-600), 0, "from Tuesday");
     run.sheet = sheet;
     run.points = pointsByMission(sheet);

@@ -21,7 +21,7 @@ SheetChange everythingAchieved() {
         s.pinsDown = "6";
         s.beamIndex = 48;
         s.flagsUp = s.blueSquares = s.orangeSquares = s.loopsInBase = "2";
-        s.centreBallColour = 0;
+        s.centreBallColour = rack::Blue;
         s.leftBallCount = 2;
     };
 }
@@ -68,30 +68,31 @@ void ScoringTest::totals_data() {
     }) << 102;
     QTest::newRow("flags -1") << SheetChange([](ScoreSheet &s) { s.flagsUp = "-1"; }) << 50;
     QTest::newRow("centre blue on blue L, L rack 2") << SheetChange([](ScoreSheet &s) {
-        s.centreBallColour = 0;
+        s.centreBallColour = rack::Blue;
         s.leftBallCount = 2;
     }) << 120;
     QTest::newRow("centre red on blue L, R rack 2") << SheetChange([](ScoreSheet &s) {
-        s.centreBallColour = 1;
+        s.centreBallColour = rack::Red;
         s.rightBallCount = 2;
     }) << 60;
-    QTest::newRow("centre empty") << SheetChange([](ScoreSheet &s) { s.centreBallColour = 3; })
-                                  << 60;
+    QTest::newRow("centre empty") << SheetChange([](ScoreSheet &s) {
+        s.centreBallColour = rack::Empty;
+    }) << 60;
     QTest::newRow("sides swapped, centre red, L rack 2") << SheetChange([](ScoreSheet &s) {
-        s.leftSideColour = colours::LightRed;
-        s.centreBallColour = 1;
+        s.leftSideBlue = false;
+        s.centreBallColour = rack::Red;
         s.leftBallCount = 2;
     }) << 120;
     QTest::newRow("sides swapped, centre blue earns no bonus") << SheetChange([](ScoreSheet &s) {
-        s.leftSideColour = colours::LightRed;
-        s.centreBallColour = 0;
+        s.leftSideBlue = false;
+        s.centreBallColour = rack::Blue;
         s.rightBallCount = 2;
     }) << 60;
     QTest::newRow("everything achieved") << everythingAchieved() << 723;
     QTest::newRow("nothing achieved") << SheetChange([](ScoreSheet &s) {
         s.beamIndex = 0;
         s.leftBallCount = s.rightBallCount = 0;
-        s.centreBallColour = 3;
+        s.centreBallColour = rack::Empty;
     }) << -60;
     QTest::newRow("options are worth their points") << SheetChange([](ScoreSheet &s) {
         s.chairInBase = s.weightBetweenMarks = s.tiltedPlatformOnly = true;
@@ -134,7 +135,7 @@ void ScoringTest::missionShares_data() {
     QTest::newRow("beam below its start takes points") << SheetChange([](ScoreSheet &s) {
         s.beamIndex = 0;
         s.leftBallCount = s.rightBallCount = 0;
-        s.centreBallColour = 3;
+        s.centreBallColour = rack::Empty;
     }) << Shares{0, 0, 0, -60, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}
                                                        << -60;
     // 20 + 7.5 = 27.5 goes to 28: the half square is worth 8 here ...
@@ -154,7 +155,7 @@ void ScoringTest::missionShares_data() {
         s.pinsDown = "3";
         s.flagsUp = "-1";
         s.beamIndex = 31;
-        s.centreBallColour = 1;
+        s.centreBallColour = rack::Red;
         s.rightBallCount = 1;
     }) << Shares{15, 0, 21, 91, 15, 0, -20, 0, 45, 0, 0, 0, 0, 0, 40, 10}
                                                  << 217;
@@ -163,7 +164,7 @@ void ScoringTest::missionShares_data() {
         s.flagsUp = "1638";
         s.loopsInBase = "-3276.4";
         s.leftBallCount = s.rightBallCount = 0;
-        s.centreBallColour = 3;
+        s.centreBallColour = rack::Empty;
     }) << Shares{0, 0, 0, 0, 0, 0, 32760, 0, 0, 0, 0, 0, 0, -65528, 0, 0}
                                                           << -32768;
 }
