@@ -35,20 +35,21 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace {
 
-// How much sound a line asks its sink to hold ahead of what is heard.
-constexpr int BufferMs = 200;
+// How much sound a line asks its sink to hold ahead of what is heard, and so how long after its
+// tick a cue is heard. Short enough for a cue to come with its tick; a thread held up for longer
+// leaves silence short, which is not heard, while a cue goes into the sink whole.
+constexpr int BufferMs = 40;
 // How often the sink's buffer is topped up.
 constexpr int StepMs = 10;
 // How long after its tick a cue may still start.
 constexpr qint64 StaleAfterMs = 250;
 // How long a line runs on silence after a cue before it is closed.
 constexpr int QuietMs = 3000;
-// How long a cut-off cue goes on under the one that cut it (rather than leave a gap).
-constexpr qint64 CutOverlapMs = 20;
 
 QtMessageHandler previousHandler = nullptr;
 
@@ -146,9 +147,15 @@ public:
         else
             line->input->write(samplesAsInt16(image, wav));
         const qint64 heardIn = format.durationForBytes(line->sink->bufferSize()) / 1000;
+        // A cue playing in another line is cut off, its line closed, when this one is heard.
+        bool cuts = false;
         for (const auto &other : lines)
-            if (other.get() != line && other->playing() && other->closesAt.isForever())
-                other->closesAt.setRemainingTime(heardIn + CutOverlapMs);
+            if (other.get() != line && other->playing() && other->closesAt.isForever()) {
+                other->closesAt.setRemainingTime(heardIn);
+                cuts = true;
+            }
+        if (cuts)
+            QTimer::singleShot(int(heardIn), Qt::PreciseTimer, this, [this] { fill(); });
         line->cueEnds.setRemainingTime(heardIn + qint64(wav.frames()) * 1000 / wav.sampleRate);
         line->quietUntil.setRemainingTime(line->cueEnds.remainingTime() + QuietMs);
         pump.start();
@@ -157,13 +164,13 @@ public:
 
     void stop() {
         pump.stop();
-        lines.clear();
+        const auto closing = std::exchange(lines, {});
     }
 
 private:
     // A running line in this format with no cue playing, or a new one.
     Line *lineFor(const QAudioFormat &format) {
-        std::erase_if(lines, [](const auto &line) { return line->done(); });
+        closeDone();
         for (const auto &line : lines)
             if (line->format == format && !line->playing() && line->closesAt.isForever())
                 return line.get();
@@ -182,9 +189,19 @@ private:
         return lines.back().get();
     }
 
+    // Closing a sink runs the thread's events (a timer's that tops up the lines among them), so
+    // the lines that are done leave the list before their sinks are closed.
+    void closeDone() {
+        std::vector<std::unique_ptr<Line>> closing;
+        for (auto &line : lines)
+            if (line->done())
+                closing.push_back(std::move(line));
+        std::erase(lines, nullptr);
+    }
+
     // Tops up every line, and closes those that are done.
     void fill() {
-        std::erase_if(lines, [](const auto &line) { return line->done(); });
+        closeDone();
         for (const auto &line : lines)
             line->fill();
         if (lines.empty())
