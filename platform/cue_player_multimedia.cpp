@@ -15,10 +15,11 @@
 // playing when the next one comes is cut off when the next is heard: its line is closed then,
 // and what it held goes with it. A few seconds after its last cue ended, a line is closed.
 //
-// Cues play as signed 16-bit samples, 8-bit ones converted. Without an output device nothing
-// plays. A cue the thread comes to more than StaleAfterMs after its tick (a sound server that
-// held the thread up) is not played. The player finds the sound server once, when it first
-// looks for a device, and names no stream to mixers.
+// Cues play as signed 16-bit samples, 8-bit ones converted. Without an output device nothing plays.
+// A cue the thread comes to, or has a line for, more than StaleAfterMs after its tick (a sound
+// server that held the thread up) is not played, nor one for a line the sound system has stopped
+// reading (a server held up itself). The player finds the sound server once, when it first looks
+// for a device, and names no stream to mixers.
 #include "core/wav_image.h"
 #include "platform/cue_player.h"
 
@@ -48,6 +49,9 @@ constexpr int BufferMs = 40;
 constexpr int StepMs = 10;
 // How long after its tick a cue may still start.
 constexpr qint64 StaleAfterMs = 250;
+// How long a sound system may take nothing from a line playing silence before it counts as held
+// up: twice the longest cycle a PipeWire graph runs (2048 samples at 44.1 kHz, 46 ms).
+constexpr qint64 StalledAfterMs = 100;
 // How long a line runs on silence after a cue before it is closed.
 constexpr int QuietMs = 3000;
 
@@ -96,9 +100,15 @@ struct Line {
     QDeadlineTimer cueEnds{0};  // when its last cue has been heard to its end
     QDeadlineTimer quietUntil{0};
     QDeadlineTimer closesAt = QDeadlineTimer::Forever; // when a cue in another line cuts its own
+    QElapsedTimer lastRead; // when the sound system last took samples, as room in the buffer shows
 
     bool running() const { return input && sink->state() != QAudio::StoppedState; }
     bool playing() const { return !cueEnds.hasExpired(); }
+    // Silence alone was left to play, yet the sound system has taken nothing for a while: a sound
+    // server held up, which would play a cue only once it runs again, however late.
+    bool stalled() const {
+        return !playing() && lastRead.isValid() && lastRead.elapsed() > StalledAfterMs;
+    }
     bool done() const {
         return !running() || closesAt.hasExpired() || (!playing() && quietUntil.hasExpired());
     }
@@ -107,8 +117,10 @@ struct Line {
     qint64 fill() {
         const int frame = format.bytesPerFrame();
         const qint64 room = std::max<qint64>(sink->bytesFree(), 0) / frame * frame;
-        if (room > 0)
+        if (room > 0) {
+            lastRead.start();
             input->write(QByteArray(room, '\0'));
+        }
         return room;
     }
 
@@ -138,10 +150,13 @@ public:
         if (!wav.playable() || wav.frames() == 0)
             return;
         const QAudioFormat format = formatOf(wav);
+        // Opening a line waits for the sound server, which may have been held up meanwhile.
         Line *line = lineFor(format);
-        if (!line)
+        if (!line || since.elapsed() > StaleAfterMs)
             return;
         line->fill();
+        if (line->stalled())
+            return;
         if (wav.bitsPerSample == 16)
             line->input->write(image.constData() + wav.dataOffset, wav.frames() * wav.frameBytes);
         else

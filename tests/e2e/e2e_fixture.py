@@ -416,8 +416,21 @@ class PulseServer:
             process.kill()
             process.wait()
 
+    def signal_server(self, sig):
+        self.server.send_signal(sig)
+
     def kill_server(self):
-        self.server.send_signal(signal.SIGKILL)
+        self.signal_server(signal.SIGKILL)
+
+    def hold(self, seconds):
+        """Stops the server for a while (SIGSTOP, then SIGCONT), as a machine that keeps it from
+        the processor does. Its clients, recorders included, get nothing meanwhile, so a
+        recording lacks the time the server was held."""
+        self.signal_server(signal.SIGSTOP)
+        try:
+            time.sleep(seconds)
+        finally:
+            self.signal_server(signal.SIGCONT)
 
     def kill(self, tidy=True):
         """Ends the server the hard way (SIGKILL), as a crash would. Its clients go with it.
@@ -478,9 +491,9 @@ class PipeWireServer(PulseServer):
                      f"rate={self.RATE}", "channels=2"], timeout=90)
         self.keep_sink_going()
 
-    def kill_server(self):
-        # The server is a group of programs under their own bus: all of them go.
-        os.killpg(self.server.pid, signal.SIGKILL)
+    def signal_server(self, sig):
+        # The server is a group of programs under their own bus: the signal goes to all of them.
+        os.killpg(self.server.pid, sig)
 
 
 class Session:

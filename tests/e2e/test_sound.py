@@ -424,6 +424,27 @@ class CuesThroughASoundServer(SessionTestCase):
         self.assert_still_answers(program)
         self.assert_quiet_and_alive(program)
 
+    def test_cues_due_while_the_server_is_held_are_never_heard(self):
+        """The server stopped from 2.6 s to 5.2 s after START!, between the count's second cue
+        and its last: the three cues due meanwhile are not played once it runs again (they
+        would be seconds late), and the last is heard."""
+        server = SoundServer(self.session)
+        program, _ = self.open_timer()
+        path, recorder = self.start_recording(server, "held-server.raw")
+        started = self.press_start()
+        sleep_until(started + 2.6)
+        server.hold(2.6)
+        sleep_until(started + 7.5)
+        server.stop(recorder)
+        samples = read_recording(path)
+        # The recording lacks the time the server was held: the order of the sounds tells.
+        sounds = sounds_in(samples, RATE)
+        expected = [COUNT[0], COUNT[1], COUNT[-1]]
+        self.assertEqual(len(sounds), len(expected), f"sounds heard (onset, end): {sounds}")
+        self.assert_cues(samples, sounds, expected)
+        self.assert_whole(sounds, expected)
+        self.assert_quiet_and_alive(program)
+
     @unittest.skipIf(MULTIMEDIA_PLAYER, "the player finds the sound server once")
     def test_sound_comes_back_after_the_server_restarts(self):
         server = SoundServer(self.session)
