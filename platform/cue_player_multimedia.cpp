@@ -42,16 +42,21 @@
 namespace {
 
 // How much sound a line asks its sink to hold ahead of what is heard, and so how long after its
-// tick a cue is heard. Short enough for a cue to come with its tick; a thread held up for longer
-// leaves silence short, which is not heard, while a cue goes into the sink whole.
-constexpr int BufferMs = 40;
+// tick a cue is heard. A thread held up for longer leaves silence short, which is not heard,
+// while a cue goes into the sink whole. PipeWire's server runs its whole graph in cycles of
+// about a quarter of this: the 10 ms cycles of a 40 ms buffer are missed on a busy machine,
+// leaving gaps in the cues, while those of 100 ms (23 ms, the graph's default) hold, as the
+// Linux player found. Qt does not say which server it plays through, so every line asks for
+// 100 ms.
+constexpr int BufferMs = 100;
 // How often the sink's buffer is topped up.
 constexpr int StepMs = 10;
 // How long after its tick a cue may still start.
 constexpr qint64 StaleAfterMs = 250;
 // How long a sound system may take nothing from a line playing silence before it counts as held
-// up: twice the longest cycle a PipeWire graph runs (2048 samples at 44.1 kHz, 46 ms).
-constexpr qint64 StalledAfterMs = 100;
+// up: as long as a cue may be late. A busy machine keeps a running server from a line for a
+// tenth of a second now and then; a cue for that line still comes in time.
+constexpr qint64 StalledAfterMs = StaleAfterMs;
 // How long a line runs on silence after a cue before it is closed.
 constexpr int QuietMs = 3000;
 
