@@ -487,8 +487,16 @@ class PipeWireServer(PulseServer):
                          str(self.cycle)], timeout=10)
         # Made once the session manager has come up, which on a busy machine can take longer
         # than the protocol server (more than 30 s once, with the machine's two cores taken).
-        session.run(["pactl", "load-module", "module-null-sink", f"sink_name={self.SINK}",
-                     f"rate={self.RATE}", "channels=2"], timeout=90)
+        # Meanwhile the server holds a new client's greeting until the session manager answers
+        # it, and the client library gives up after 30 s ("Connection failure: Timeout") before
+        # it has sent any command: the sink is asked for again then, and so made once.
+        load = ["pactl", "load-module", "module-null-sink", f"sink_name={self.SINK}",
+                f"rate={self.RATE}", "channels=2"]
+        deadline = time.monotonic() + 120
+        done = session.run(load, check=False, timeout=90)
+        while "Connection failure: Timeout" in done.stderr and time.monotonic() < deadline:
+            done = session.run(load, check=False, timeout=90)
+        session.check(done)
         self.keep_sink_going()
 
     def signal_server(self, sig):
@@ -615,10 +623,16 @@ class Session:
         """Runs a helper program to its end; with check, a failure names what it printed."""
         done = subprocess.run(args, env=self.env, stdin=subprocess.DEVNULL, capture_output=True,
                               text=True, check=False, timeout=timeout, **kwargs)
-        if check and done.returncode != 0:
-            raise RuntimeError(f"{' '.join(args)} ended with status {done.returncode}: "
-                               f"{(done.stderr or done.stdout).strip()!r}")
+        if check:
+            self.check(done)
         return done
+
+    @staticmethod
+    def check(done):
+        """Fails, naming what it printed, if a helper program ended with an error."""
+        if done.returncode != 0:
+            raise RuntimeError(f"{' '.join(done.args)} ended with status {done.returncode}: "
+                               f"{(done.stderr or done.stdout).strip()!r}")
 
     # ---- the program
 
