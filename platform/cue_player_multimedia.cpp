@@ -54,8 +54,8 @@ constexpr int StepMs = 10;
 // How long after its tick a cue may still start.
 constexpr qint64 StaleAfterMs = 250;
 // How long a sound system may take nothing from a line playing silence before it counts as held
-// up: as long as a cue may be late. A busy machine keeps a running server from a line for a
-// tenth of a second now and then; a cue for that line still comes in time.
+// up: as long as a cue may be late. A shorter wait would leave out cues that a server kept from
+// the processor for a moment, on a busy machine, still plays in time.
 constexpr qint64 StalledAfterMs = StaleAfterMs;
 // How long a line runs on silence after a cue before it is closed.
 constexpr int QuietMs = 3000;
