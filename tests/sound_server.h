@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -83,7 +84,7 @@ public:
         group = process.processId();
         if (!until([this] { return pactl({QStringLiteral("info")}).has_value(); }))
             return false;
-        if (pipeWire() && !pactl(QStringList{QStringLiteral("load-module")} + sinkModule()))
+        if (pipeWire() && !loadSink())
             return false;
         return until([this] {
             return pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sinks")})
@@ -176,14 +177,33 @@ public:
                (pipeWire() ? QStringLiteral("200") : QStringLiteral("20"));
     }
 
-    // pactl's output for the arguments, or nothing when it fails.
-    std::optional<QString> pactl(const QStringList &arguments) const {
+    // pactl's output for the arguments, or nothing when it fails (with what it said in errors,
+    // if given).
+    std::optional<QString> pactl(const QStringList &arguments, int waitMs = 5000,
+                                 QByteArray *errors = nullptr) const {
         QProcess client;
         client.start(QStringLiteral("pactl"),
                      QStringList{QStringLiteral("-s"), address()} + arguments);
-        if (!client.waitForFinished(5000) || client.exitCode() != 0)
+        const bool finished = client.waitForFinished(waitMs);
+        if (errors)
+            *errors = client.readAllStandardError();
+        if (!finished || client.exitStatus() != QProcess::NormalExit || client.exitCode() != 0)
             return std::nullopt;
         return QString::fromUtf8(client.readAllStandardOutput());
+    }
+
+    // The null sink, into PipeWire's PulseAudio server once its session manager has come up,
+    // which on a busy machine can take more than 30 s. Meanwhile the server holds a new
+    // client's greeting, and pactl gives up after 30 s ("Connection failure: Timeout") before
+    // it has sent any command: the sink is asked for again then, and so made once.
+    bool loadSink() const {
+        const QStringList load = QStringList{QStringLiteral("load-module")} + sinkModule();
+        const QDeadlineTimer deadline(120000);
+        QByteArray errors;
+        while (!pactl(load, 90000, &errors))
+            if (!errors.contains("Connection failure: Timeout") || deadline.hasExpired())
+                return false;
+        return true;
     }
 
     // The properties the server holds for this process's client, as "key = "value"" lines.
