@@ -193,7 +193,7 @@ public:
     }
 
     // The null sink, into PipeWire's PulseAudio server once its session manager has come up,
-    // which on a busy machine can take more than 30 s. Meanwhile the server holds a new
+    // which on a busy machine can take more than 30 s. Meanwhile the server can hold a new
     // client's greeting, and pactl gives up after 30 s ("Connection failure: Timeout") before
     // it has sent any command: the sink is asked for again then, and so made once.
     bool loadSink() const {

@@ -487,9 +487,9 @@ class PipeWireServer(PulseServer):
                          str(self.cycle)], timeout=10)
         # Made once the session manager has come up, which on a busy machine can take longer
         # than the protocol server (more than 30 s once, with the machine's two cores taken).
-        # Meanwhile the server holds a new client's greeting until the session manager answers
-        # it, and the client library gives up after 30 s ("Connection failure: Timeout") before
-        # it has sent any command: the sink is asked for again then, and so made once.
+        # Meanwhile the server can hold a new client's greeting, and the client library gives
+        # up after 30 s ("Connection failure: Timeout") before it has sent any command: the sink
+        # is asked for again then, and so made once.
         load = ["pactl", "load-module", "module-null-sink", f"sink_name={self.SINK}",
                 f"rate={self.RATE}", "channels=2"]
         deadline = time.monotonic() + 120
