@@ -18,6 +18,9 @@ from e2e_fixture import (CALCULATOR_TITLE, CALCULATOR_TO_TIMER, TIMER_TITLE, TIM
                          SessionTestCase, centre_px, program_path, run_tests, wait_for)
 
 SOCKET = "wayland-orvex-gnome"
+# How long GNOME's compositor may take to place, paint and show a window: it draws in software,
+# and on a busy two-core machine once took more than 5 s to show a window moved by its title bar.
+SHOWN = 20
 
 
 class Compositor:
@@ -133,7 +136,7 @@ class UnderGnomeOnWayland(SessionTestCase):
         def same_twice():
             first = self.place(title)
             return first if self.place(title) == first else None
-        return wait_for(same_twice, 5, 0.2, f"{title!r} at rest")
+        return wait_for(same_twice, SHOWN, 0.2, f"{title!r} at rest")
 
     # ---- the screen the compositor draws
 
@@ -157,7 +160,7 @@ class UnderGnomeOnWayland(SessionTestCase):
             picture = [(tuple(point), tuple(colour)) for point, colour in json.loads(out)]
             # Painted: more than a background.
             return picture if len({colour for _, colour in picture}) > 1 else None
-        return wait_for(painted, 5, 0.2, f"{title!r} painted")
+        return wait_for(painted, SHOWN, 0.2, f"{title!r} painted")
 
     @staticmethod
     def shows(shot, picture, origin, share=0.9):
@@ -183,11 +186,11 @@ class UnderGnomeOnWayland(SessionTestCase):
                             self.shows(shot, picture, (x + dx, y + dy)):
                         return (x + dx, y + dy)
             return None
-        return wait_for(search, 5, 0.2, f"{title!r} on the screen near {(x, y)}")
+        return wait_for(search, SHOWN, 0.2, f"{title!r} on the screen near {(x, y)}")
 
     def assertShowsAt(self, picture, origin, what):
         """The window's picture is on the Xvfb screen at origin."""
-        wait_for(lambda: self.shows(self.session.screenshot(), picture, origin), 5, 0.2,
+        wait_for(lambda: self.shows(self.session.screenshot(), picture, origin), SHOWN, 0.2,
                  f"{what} on the screen at {origin}")
 
     # ---- what a user does
@@ -216,7 +219,7 @@ class UnderGnomeOnWayland(SessionTestCase):
         self.session.run(["xdotool", "mousemove", str(x + bx), str(y + by), "sleep", "0.1",
                           "click", "1"])
         self.window(coming)
-        wait_for(lambda: not self.showing(going), 5, what=f"{going!r} hidden")
+        wait_for(lambda: not self.showing(going), SHOWN, what=f"{going!r} hidden")
         return self.settled_place(coming)
 
     def test_windows_come_back_where_they_were_left(self):
@@ -304,12 +307,12 @@ class WaylandChosenOnGnome(UnderGnomeOnWayland):
             time.sleep(0.3)
             return first if first and first == self.window_box() else None
 
-        left, top, right, bottom = wait_for(settled, 20, 0.2, "the calculator on the screen")
+        left, top, right, bottom = wait_for(settled, SHOWN, 0.2, "the calculator on the screen")
         # Qt's title bar (30 pixels high): its maximise button is the second from the right.
         self.session.run(["xdotool", "mousemove", str(right - 44), str(top + 15), "sleep", "0.2",
                           "click", "1"])
         time.sleep(1.5)
-        self.assertEqual(wait_for(settled, 5, 0.2, "the calculator at rest"),
+        self.assertEqual(wait_for(settled, SHOWN, 0.2, "the calculator at rest"),
                          (left, top, right, bottom))
         self.log.seek(0)
         self.assertEqual(self.log.read(), "orvex-companion: on Wayland the compositor decides "
