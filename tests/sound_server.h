@@ -82,7 +82,9 @@ public:
         if (!process.waitForStarted(5000))
             return false;
         group = process.processId();
-        if (!until([this] { return pactl({QStringLiteral("info")}).has_value(); }))
+        // A busy machine's server can hold pactl's greeting for many seconds (pactl itself
+        // gives up after 30 s), so each try may take that long.
+        if (!until([this] { return pactl({QStringLiteral("info")}, 35000).has_value(); }))
             return false;
         if (pipeWire() && !loadSink())
             return false;
@@ -250,13 +252,15 @@ public:
     }
 
 private:
+    // Whether check() comes true within a minute, a bound for a busy machine.
     template <typename Check> static bool until(Check check) {
-        for (int i = 0; i < 200; ++i) {
-            if (check())
-                return true;
+        const QDeadlineTimer deadline(60000);
+        while (!check()) {
+            if (deadline.hasExpired())
+                return false;
             QThread::msleep(50);
         }
-        return false;
+        return true;
     }
 
     QString ours(const QString &list, const QString &separator) const {

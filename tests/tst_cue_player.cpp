@@ -52,6 +52,9 @@ private:
 // The player takes a cue to a server within a few milliseconds; this leaves room for a
 // loaded machine without letting a hang pass.
 constexpr int Patience = 5000;
+// A new client of the server (the player's stream, a recorder) may wait much longer for the
+// server's greeting on a busy machine: the client library gives up only after 30 s.
+constexpr int Greeting = 60000;
 
 // The desktop entry's file name (without .desktop) and its Icon= line.
 QString desktopEntryId() {
@@ -194,7 +197,7 @@ void CuePlayerTest::needServer() {
 // A cue that comes while the player is still connecting may be dropped as late on a busy
 // machine; tests that count cues heard wait for the player's stream first.
 void CuePlayerTest::waitForStream() {
-    QTRY_COMPARE_WITH_TIMEOUT(server->ourStreams().size(), 1, Patience);
+    QTRY_COMPARE_WITH_TIMEOUT(server->ourStreams().size(), 1, Greeting);
 }
 
 // Starts recording the sink, and returns once sound (silence) comes in.
@@ -202,7 +205,7 @@ void CuePlayerTest::startRecording(Recording &recording) {
     QVERIFY(recording.file.open());
     server->playSilence(recording.silence);
     server->record(recording.recorder, recording.file.fileName());
-    QTRY_VERIFY_WITH_TIMEOUT(recording.seconds() > 0.3, Patience);
+    QTRY_VERIFY_WITH_TIMEOUT(recording.seconds() > 0.3, Greeting);
 }
 
 void CuePlayerTest::silentWithoutAServer() {

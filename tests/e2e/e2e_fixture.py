@@ -395,15 +395,36 @@ class PulseServer:
         session.processes.append(self.silence)
 
     def record(self, path):
-        """Starts recording the sink's monitor (s16le, stereo) into path; stop() it later."""
+        """Starts recording the sink's monitor (s16le, stereo) into path; stop() it later. What
+        the recorder says goes to path + ".err" (see recording())."""
         out = open(path, "wb")
+        errors = subprocess.DEVNULL if path == os.devnull else open(path + ".err", "wb")
         process = subprocess.Popen(
             ["parec", f"--latency-msec={self.RECORDER_LATENCY}", "-d", self.SINK + ".monitor", "--raw",
              "--format=s16le", f"--rate={self.RATE}", "--channels=2"],
             env=self.session.env, stdin=subprocess.DEVNULL, stdout=out,
-            stderr=subprocess.DEVNULL, start_new_session=True)
+            stderr=errors, start_new_session=True)
         out.close()
+        if errors is not subprocess.DEVNULL:
+            errors.close()
         self.session.processes.append(process)
+        return process
+
+    # How long a new recorder may take to hand out its first sound. On a busy machine a new
+    # client of PipeWire's PulseAudio server has waited more than 10 s for its greeting; the
+    # client library itself gives up after 30 s. A bound for a busy machine, not a figure.
+    RECORDER_READY = 60
+
+    def recording(self, path, seconds):
+        """Starts recording into path and returns the recorder once it has handed out that many
+        seconds of sound (the sink's silence); fails if it ends first or never does."""
+        process = self.record(path)
+        wait_for(lambda: process.poll() is not None or
+                 os.path.getsize(path) > seconds * self.RATE * 4,
+                 self.RECORDER_READY, what="the recorder to run")
+        if process.poll() is not None:
+            with open(path + ".err", errors="replace") as said:
+                raise AssertionError(f"the recorder ended ({process.returncode}): {said.read()}")
         return process
 
     @staticmethod
@@ -476,7 +497,9 @@ class PipeWireServer(PulseServer):
             env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
             stderr=subprocess.DEVNULL, start_new_session=True)
         session.processes.append(self.server)
-        wait_for(lambda: session.run(["pactl", "info"], check=False, timeout=5).returncode == 0,
+        # A busy machine's server can hold pactl's greeting for many seconds (pactl itself gives
+        # up after 30 s), so each try may take that long.
+        wait_for(lambda: session.run(["pactl", "info"], check=False, timeout=35).returncode == 0,
                  60, 0.1, "the PipeWire sound server")
         # The graph at the sink's rate, as PipeWire runs it for a device of that rate: cues then
         # reach the sink sample for sample, as through PulseAudio's null sink.

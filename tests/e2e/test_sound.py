@@ -196,10 +196,8 @@ class CuesThroughASoundServer(SessionTestCase):
 
     def start_recording(self, server, name):
         path = os.path.join(self.session.tmp, name)
-        recorder = server.record(path)
         # Start once the recorder has handed out a good stretch of silence.
-        wait_for(lambda: os.path.getsize(path) > 0.3 * RATE * 4, 10, what="the recorder to run")
-        return path, recorder
+        return path, server.recording(path, 0.3)
 
     def record_count(self, server, name):
         """START! and a recording of the count it runs: (path, START! pressed, recorder stopped)."""
