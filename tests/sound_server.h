@@ -82,9 +82,7 @@ public:
         if (!process.waitForStarted(5000))
             return false;
         group = process.processId();
-        // A busy machine's server can hold pactl's greeting for many seconds (pactl itself
-        // gives up after 30 s), so each try may take that long.
-        if (!until([this] { return pactl({QStringLiteral("info")}, 35000).has_value(); }))
+        if (!until([this] { return pactl({QStringLiteral("info")}).has_value(); }))
             return false;
         if (pipeWire() && !loadSink())
             return false;
@@ -180,8 +178,9 @@ public:
     }
 
     // pactl's output for the arguments, or nothing when it fails (with what it said in errors,
-    // if given).
-    std::optional<QString> pactl(const QStringList &arguments, int waitMs = 5000,
+    // if given). A busy machine's server can hold pactl's greeting for many seconds, and pactl
+    // itself gives up after 30 s: by default it is given that long.
+    std::optional<QString> pactl(const QStringList &arguments, int waitMs = 35000,
                                  QByteArray *errors = nullptr) const {
         QProcess client;
         client.start(QStringLiteral("pactl"),
